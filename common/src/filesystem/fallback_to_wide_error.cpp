@@ -20,6 +20,8 @@ void throwConversionError(int error) {
     }
 }
 
-void throwConversionSizeMismatch() { throw std::runtime_error("Converted string is incorrect size"); }
+void throwConversionSizeMismatch() {
+    throw std::runtime_error("Converted string is incorrect size");
+}
 
 } // namespace ostrel::filesystem::detail

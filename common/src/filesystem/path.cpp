@@ -134,7 +134,9 @@ std::string path::windows_string() const {
     return text + joinComponents(components, '\\');
 }
 
-std::wstring path::native_wstring() const { return utf8ToWide(windows_string()); }
+std::wstring path::native_wstring() const {
+    return utf8ToWide(windows_string());
+}
 
 path& path::operator/=(const path& other) {
     if (!other.root.empty()) {

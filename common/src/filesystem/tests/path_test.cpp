@@ -25,8 +25,11 @@ TEST(PathTest, WindowsFormParsesAndPrints) {
         {"D:\\", "D", {}, "D:", "/D"},
         {"D:x", "D", {"x"}, "D:\\x", "/D/x"},
         {"a\\b/./c", "", {"a", "b", "c"}, "a\\b\\c", "a/b/c"},
-        {"\\\\server\\share\\f.txt", "\\\\", {"server", "share", "f.txt"},
-         "\\\\server\\share\\f.txt", "/\\\\/server/share/f.txt"},
+        {"\\\\server\\share\\f.txt",
+         "\\\\",
+         {"server", "share", "f.txt"},
+         "\\\\server\\share\\f.txt",
+         "/\\\\/server/share/f.txt"},
         {"\\a", "", {"a"}, "a", "a"},
         {"//server/share", "", {"server", "share"}, "server\\share", "server/share"},
         {".", "", {}, ".", ""},
@@ -127,8 +130,12 @@ TEST(PathTest, ParentPathDropsTheLastComponentOrEverything) {
 
 TEST(PathTest, ExtensionIsTheTextFromTheLastDot) {
     const std::pair<std::string, std::string> cases[] = {
-        {"updateLog.txt", ".txt"}, {"archive.tar.gz", ".gz"}, {"README", ""},
-        {".is_writable_check", ""}, {"name.", "."},           {"dir.d/file", ""},
+        {"updateLog.txt", ".txt"},
+        {"archive.tar.gz", ".gz"},
+        {"README", ""},
+        {".is_writable_check", ""},
+        {"name.", "."},
+        {"dir.d/file", ""},
     };
     for (const auto& [text, extension] : cases) {
         SCOPED_TRACE(text);
@@ -141,8 +148,12 @@ TEST(PathTest, ExtensionIsTheTextFromTheLastDot) {
 
 TEST(PathTest, LexicallyNormalRemovesDotDotWithItsPredecessor) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a/../b", "b"},         {"../../a", "../../a"}, {"a/b/../..", ""},
-        {"/../x", "///x"},       {"a/b/../../c", "c"},   {"a/../../b", "../b"},
+        {"a/../b", "b"},
+        {"../../a", "../../a"},
+        {"a/b/../..", ""},
+        {"/../x", "///x"},
+        {"a/b/../../c", "c"},
+        {"a/../../b", "../b"},
         {"/a/../../b/./c", "///b/c"},
     };
     for (const auto& [text, normal] : cases) {
