@@ -278,9 +278,9 @@ void readStruct(ReadContext& context, void* object, const StructKindInfo& info) 
     }
 }
 
-bool readStructField(void* object, const StructInfo& record, const std::string& key,
-                     const Json::Value::const_iterator& member, ErrorScope& memberScope,
-                     FieldCounts& counts) {
+[[nodiscard]] bool readStructField(void* object, const StructInfo& record, const std::string& key,
+                                   const Json::Value::const_iterator& member,
+                                   ErrorScope& memberScope, FieldCounts& counts) {
     for (const StructInfo* info = &record; info; info = info->base) {
         const auto found = info->keyIndex.find(key);
         if (found == info->keyIndex.end()) {

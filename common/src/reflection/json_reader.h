@@ -1,9 +1,10 @@
 // Fills an existing described object from a JsonCpp value, in place: what the JSON gives
 // overwrites the object's content, record fields that the JSON does not name keep their values.
 // Every data problem is recorded as a (path, message) pair under the given scope (the messages of
-// reader_messages.h) and the read goes on with the next member, element or entry; nothing is
-// thrown for any JSON value. Record keys match field names without regard to ASCII case; map keys
-// match byte for byte.
+// reader_messages.h) and the read goes on with the next member, element or entry; no JSON value,
+// however it is shaped, makes the read throw. What can still pass to the caller is a kind
+// operation that was never set (std::bad_function_call) and memory exhaustion. Record keys match
+// field names without regard to ASCII case; map keys match byte for byte.
 #pragma once
 
 #include <map>
@@ -42,9 +43,9 @@ using FieldCounts = std::map<std::string, int>;
 
 // Reads the member into the field that the key names in the record or its bases; false when no
 // field has that key.
-bool readStructField(void* object, const StructInfo& record, const std::string& key,
-                     const Json::Value::const_iterator& member, ErrorScope& memberScope,
-                     FieldCounts& counts);
+[[nodiscard]] bool readStructField(void* object, const StructInfo& record, const std::string& key,
+                                   const Json::Value::const_iterator& member,
+                                   ErrorScope& memberScope, FieldCounts& counts);
 
 // Reads one member into one field, and counts it while the error set the member's scope shares
 // is still empty.

@@ -78,7 +78,7 @@ public:
     // The enumerator's name for a value.
     virtual std::string_view nameOf(int64_t value) const = 0;
     // Stores the enumerator with the given name; false when no enumerator has that name.
-    virtual bool parse(void* object, const char* name, size_t length) const = 0;
+    [[nodiscard]] virtual bool parse(void* object, const char* name, size_t length) const = 0;
 
 protected:
     // Kind informations live until the process ends; none is deleted through this class.

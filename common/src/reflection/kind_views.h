@@ -89,7 +89,7 @@ class EnumRef {
 public:
     EnumRef(void* object, const EnumKindInfo& info);
 
-    bool fromString(const std::string& text) const;
+    [[nodiscard]] bool fromString(const std::string& text) const;
     // The name of the enumerator stored in the object, read as the underlying integer widened to
     // 64 bits (sign-extended for signed types); an underlying type that is not an integer of
     // 8 to 64 bits (char and bool among them) asks for the name of 0.

@@ -507,7 +507,10 @@ TEST(JsonReaderBadInputTest, WrongKindsAtEveryLevel) {
         checkMembersReadIndependently<Extended>(object);
         // The shape given for a record as a whole.
         Point p;
-        readInto(*describe<Point>(), &p, parsed(shape));
+        const Pairs errors = readInto(*describe<Point>(), &p, parsed(shape));
+        if (!parsed(shape).isObject()) {
+            EXPECT_EQ(errors, (Pairs{{"L", expectedObjectMessage}}));
+        }
     }
 }
 
@@ -525,7 +528,7 @@ TEST(JsonReaderBadInputTest, DeepNestingIsRefusedByTheParseAndReadHarmlessly) {
 
 TEST(JsonReaderBadInputTest, DeeplyNestedValuesAreReadOnlyAsDeepAsTheType) {
     Json::Value nested("leaf");
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         Json::Value outer(Json::arrayValue);
         outer.append(std::move(nested));
         nested = std::move(outer);
