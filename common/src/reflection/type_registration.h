@@ -1,13 +1,15 @@
-// Building blocks of registrations, so that a schema only declares its types and fields. Each
-// function here is a registration's body: call it inside that registration's OnceRegistration.
-// A container helper makes its kind information once per C++ type (a function-local static of
-// the instantiation), so each C++ type has one descriptor.
+// Building blocks of registrations, so that a schema only declares its types and fields.
+// registerTypeOf and the container functions are bodies of type registrations: call them inside
+// the type's own OnceRegistration. A container function makes its kind information once per C++
+// type (a function-local static of its instantiation), so a C++ type has one descriptor.
+// registerField is a whole field registration, run under the field's own guard.
 //
-//     void registerTagsType() {            // std::vector<std::vector<std::string>>
+//     void registerTagsType() { // std::vector<std::vector<std::string>>
 //         static OnceRegistration once;
-//         once.run([] { registerVectorOf<std::vector<std::string>>(*typeOfTags(),
-//                                                                  typeOfStringVector(), tagsAt);
-//                                                                  });
+//         once.run([] {
+//             registerVectorOf<std::vector<std::string>>(*typeOfTags(), typeOfStringVector(),
+//                                                        tagsAt);
+//         });
 //     }
 //     void Event::registerNameField() {
 //         static OnceRegistration once;
@@ -106,7 +108,7 @@ void registerMapOf(TypeDescriptor& target, const TypeDescriptor* valueType) {
 template <typename Value>
 void registerOptionalOf(TypeDescriptor& target, const TypeDescriptor* valueType) {
     using Optional = std::optional<Value>;
-    // On the heap and never destroyed, so the descriptor stays usable during exit.
+    // Made on the heap and kept until the process ends.
     static const OptionalKindInfo* const info = new OptionalKindInfo{
         [](const void* optional) { return static_cast<const Optional*>(optional)->has_value(); },
         [](void* optional) -> void* {

@@ -1,4 +1,4 @@
-// Descriptors, their registration, the once-only guard, the container helpers and the views.
+// Descriptors, their registration, the once-only guard, the container registrations and the views.
 #include <gtest/gtest.h>
 
 #include <atomic>
