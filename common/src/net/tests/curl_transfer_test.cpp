@@ -135,6 +135,15 @@ TEST_F(CurlTransferTest, APutSendsItsBodyToo) {
     EXPECT_THAT(request->response.headers, Contains(Pair("X-Method", "PUT")));
 }
 
+TEST_F(CurlTransferTest, AnEmptyPostSendsNoBytes) {
+    auto request = makeRequest(RequestMethod::Post, "/echo");
+    run(request);
+    EXPECT_EQ(request->response.status, 1) << request->response.errorText;
+    EXPECT_EQ(request->response.code, 200);
+    EXPECT_THAT(request->response.headers, Contains(Pair("X-Received-Length", "0")));
+    EXPECT_EQ(handler->received, "");
+}
+
 TEST_F(CurlTransferTest, ARedirectSendsTheWholeUploadAgainFromItsStart) {
     auto request = makeRequest(RequestMethod::Post, "/redirect");
     request->body = patternedBody(100'000);
