@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace logging {
 namespace {
 
@@ -79,15 +81,36 @@ TEST_F(FileLogTest, SuccessiveRunsTurnTheRing) {
 }
 
 TEST_F(FileLogTest, PreviousLogMovesToTheFirstFreeNameAndTheNextIsRemoved) {
-    ASSERT_TRUE(CreateDirectoryW(in("work").native_wstring().c_str(), nullptr));
-    writeFile(log, "previous\r\n");
-    for (int n : {0, 1, 2, 3, 5}) {
-        writeFile(numbered(n), "older");
+    struct Case {
+        const char* name;
+        std::vector<int> present;
+        int target;
+        int victim;
+    };
+    const Case cases[] = {
+        {"first free in the middle", {0, 1, 2, 3, 5}, 4, 5},
+        {"first free is the last", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 9, 0},
+        {"all ten present", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ostrel::filesystem::testing::removeTree(in("work").native_wstring());
+        ASSERT_TRUE(CreateDirectoryW(in("work").native_wstring().c_str(), nullptr));
+        writeFile(log, "previous\r\n");
+        for (int n : c.present) {
+            writeFile(numbered(n), "older " + std::to_string(n));
+        }
+        setupFileLog(fs, log, false);
+        endRun();
+        EXPECT_EQ(readFile(numbered(c.target)), "previous\r\n");
+        EXPECT_FALSE(entryExists(numbered(c.victim)));
+        EXPECT_EQ(readFile(log), "");
+        for (int n : c.present) {
+            if (n != c.target && n != c.victim) {
+                EXPECT_EQ(readFile(numbered(n)), "older " + std::to_string(n));
+            }
+        }
     }
-    setupFileLog(fs, log, false);
-    EXPECT_EQ(readFile(numbered(4)), "previous\r\n");
-    EXPECT_FALSE(entryExists(numbered(5)));
-    EXPECT_EQ(readFile(log), "");
 }
 
 TEST_F(FileLogTest, AppendingContinuesTheLogAndTouchesNoNumberedName) {
