@@ -1,4 +1,4 @@
-# tollwick_add_test(<name> SOURCES <files...> [LIBS <targets...>])
+# tollwick_add_test(<name> SOURCES <files...> [LIBS <targets...>] [PROPERTIES <test properties...>])
 # One GoogleTest program; its tests are listed when ctest runs (under Wine for win32, through the
 # emulator wrapper), so discovery needs no Windows at build time.
 include(GoogleTest)
@@ -13,9 +13,9 @@ if(WIN32)
 endif()
 
 function(tollwick_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE common dep::gtest ${T_LIBS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()

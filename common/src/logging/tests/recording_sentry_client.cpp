@@ -1,0 +1,110 @@
+#include "recording_sentry_client.h"
+
+#include "logging/log_message.h"
+
+#include <future>
+#include <mutex>
+
+namespace logging::testing {
+
+namespace {
+
+std::vector<RecordedCall> recorded;
+const std::vector<std::string>* observedLines = nullptr;
+sentry::SentryClient* installedClient = nullptr;
+
+// A mutex that the calling thread holds cannot be try-locked from that thread (undefined for
+// std::mutex), so ask another thread.
+bool heldElsewhere(std::mutex& mutex) {
+    return std::async(std::launch::async,
+                      [&mutex] {
+                          if (!mutex.try_lock()) {
+                              return true;
+                          }
+                          mutex.unlock();
+                          return false;
+                      })
+        .get();
+}
+
+RecordedCall record(RecordedCall::Kind kind, const std::string& text) {
+    RecordedCall call;
+    call.kind = kind;
+    call.text = text;
+    if (installedClient != nullptr) {
+        call.templateMutexHeld = heldElsewhere(installedClient->templateMutex);
+        call.scrubListMutexHeld = heldElsewhere(installedClient->scrubListMutex);
+    }
+    call.clientPointerMutexHeld = heldElsewhere(sentryClientMutex);
+    call.linesWritten = observedLines != nullptr ? observedLines->size() : 0;
+    return call;
+}
+
+} // namespace
+
+std::string doubleScrub(const std::string& text) {
+    std::string result = text;
+    for (size_t at = result.find("secret"); at != std::string::npos;
+         at = result.find("secret", at + 3)) {
+        result.replace(at, 6, "...");
+    }
+    return result;
+}
+
+void RecordingClientTest::SetUp() {
+    CapturingSinkTest::SetUp();
+    recorded.clear();
+    observedLines = &lines;
+}
+
+void RecordingClientTest::TearDown() {
+    uninstall();
+    observedLines = nullptr;
+    CapturingSinkTest::TearDown();
+}
+
+void RecordingClientTest::install() {
+    std::lock_guard<std::mutex> lock(sentryClientMutex);
+    sentryClient = &client;
+    installedClient = &client;
+}
+
+void RecordingClientTest::uninstall() {
+    std::lock_guard<std::mutex> lock(sentryClientMutex);
+    sentryClient = nullptr;
+    installedClient = nullptr;
+}
+
+std::vector<RecordedCall>& RecordingClientTest::calls() {
+    return recorded;
+}
+
+} // namespace logging::testing
+
+namespace sentry {
+
+std::string SentryClient::scrub(const std::string& text) {
+    logging::testing::recorded.push_back(
+        logging::testing::record(logging::testing::RecordedCall::Scrub, text));
+    return logging::testing::doubleScrub(text);
+}
+
+void SentryClient::sendEvent(const logging::LogLevel& level, const std::string& text) {
+    logging::testing::RecordedCall call =
+        logging::testing::record(logging::testing::RecordedCall::SendEvent, text);
+    call.level = level;
+    logging::testing::recorded.push_back(std::move(call));
+}
+
+} // namespace sentry
+
+namespace sentry::details {
+
+void SentryMessage::addBreadcrumb(SentryBreadCrumb&& crumb) {
+    logging::testing::RecordedCall call =
+        logging::testing::record(logging::testing::RecordedCall::AddBreadcrumb, crumb.message);
+    call.breadcrumb = std::move(crumb);
+    logging::testing::recorded.push_back(std::move(call));
+}
+
+} // namespace sentry::details
