@@ -1,3 +1,4 @@
+// The roaming application-data folder from the shell, which creates it when it is missing.
 #include "filesystem/app_data_dir.h"
 
 #include <windows.h>

@@ -15,13 +15,15 @@ constexpr size_t copyChunk = 32768;
 bool base_filesystem::copy_file(const path& from, const path& to, std::uintptr_t,
                                 std::error_code& ec) noexcept {
     return detail::catchIntoErrorCode(ec, false, [&] {
+        // Named before anything is opened: nothing after the opening can throw, so no stream is
+        // left open by an exception.
+        const path temporary = path::from_generic_string(to.generic_string() + ".tmp");
         file_handle source = open(from, "rb", ec);
         if (ec) {
             return false;
         }
         // Clean-up calls use codes of their own, so the caller's code keeps the first error.
         std::error_code ignored;
-        const path temporary = path::from_generic_string(to.generic_string() + ".tmp");
         file_handle target = open(temporary, "wb", ec);
         if (ec) {
             close(source, ignored);

@@ -6,10 +6,10 @@
 namespace ostrel::filesystem {
 
 enum class file_type : std::int8_t {
-    not_found = -1,  // nothing exists at the path; reported without an error
-    none = 0,        // the type of an unset status
-    regular = 1,     // a file that is not a directory
-    directory = 2,   //
+    not_found = -1, // nothing exists at the path; reported without an error
+    none = 0,       // the type of an unset status
+    regular = 1,    // a file that is not a directory
+    directory = 2,
     symlink = 3,     // a symbolic link or a mount point, seen without following it
     unknown = 8,     // another kind of reparse point, seen without following it
     unavailable = 9, // the query failed; reported with an error

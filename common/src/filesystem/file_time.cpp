@@ -1,3 +1,4 @@
+// FILETIME ticks to the system clock, through whole microseconds.
 #include "filesystem/file_time.h"
 
 namespace ostrel::filesystem {

@@ -1,3 +1,4 @@
+// The two NT prefixes of a reparse point's target, and what each kind of name becomes.
 #include "filesystem/nt_path.h"
 
 #include <iostream>

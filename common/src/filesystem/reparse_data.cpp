@@ -1,3 +1,5 @@
+// Little-endian reading of the REPARSE_DATA_BUFFER fields, with every name checked against the
+// bytes that were returned.
 #include "filesystem/reparse_data.h"
 
 #include "filesystem/nt_path.h"

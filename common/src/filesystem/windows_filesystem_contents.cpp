@@ -159,8 +159,13 @@ size_t windows_filesystem::open_file_size(const file_handle& file, std::error_co
     }
     const __int64 size = _ftelli64(file.stream);
     const int sizeError = errno;
-    if (_fseeki64(file.stream, position, SEEK_SET) != 0 || size < 0) {
-        ec = runtimeError(size < 0 ? sizeError : errno);
+    // Back to where the caller was, whatever the size query gave.
+    if (_fseeki64(file.stream, position, SEEK_SET) != 0) {
+        ec = runtimeError(errno);
+        return noSize;
+    }
+    if (size < 0) {
+        ec = runtimeError(sizeError);
         return noSize;
     }
     return static_cast<size_t>(size);

@@ -1,3 +1,5 @@
+// The in-memory double: entries by generic form, handles by number, injected failures by
+// operation and path.
 #include "filesystem/tests/memory_filesystem.h"
 
 namespace ostrel::filesystem::testing {

@@ -1,3 +1,4 @@
+// The temporary folder of each test, and file access with plain Windows and runtime calls.
 #include "filesystem/tests/temp_folder.h"
 
 #include <windows.h>
