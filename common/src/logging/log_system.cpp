@@ -35,11 +35,11 @@ void LogSystem::log(std::string_view line) {
 void LogSystem::setSink(LogSink newSink) {
     std::lock_guard<std::mutex> lock(mutex);
     sink = std::move(newSink);
-    for (const std::string& line : pendingLogLines) {
+    // Taken out first: when the new sink is the buffering one it appends to pendingLogLines.
+    std::vector<std::string> kept = std::move(pendingLogLines);
+    pendingLogLines.clear();
+    for (const std::string& line : kept) {
         sink(line);
-    }
-    if (!pendingLogLines.empty()) {
-        pendingLogLines.clear();
     }
 }
 

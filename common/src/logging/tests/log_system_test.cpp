@@ -33,6 +33,20 @@ TEST(LogSystemTest, LinesBeforeASinkAreReplayedInOrderThenLaterLinesFollow) {
     EXPECT_TRUE(pendingLogLines.empty());
 }
 
+TEST(LogSystemTest, ReinstallingTheBufferKeepsTheLinesInOrder) {
+    logSystem->setSink(bufferLogLine);
+    pendingLogLines.clear();
+    for (int i = 0; i < 100; ++i) {
+        logSystem->log(std::to_string(i));
+    }
+    logSystem->setSink(bufferLogLine);
+    ASSERT_EQ(pendingLogLines.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(pendingLogLines[static_cast<size_t>(i)], std::to_string(i));
+    }
+    pendingLogLines.clear();
+}
+
 TEST(LogSystemTest, AfterTeardownBeginsNothingIsWrittenAndNoLockIsTaken) {
     std::vector<std::string> received;
     logSystem->setSink([&](std::string_view line) { received.emplace_back(line); });
