@@ -1,7 +1,6 @@
 #include "update_launcher_files.h"
 
-#include "logging/log_message.h"
-#include "logging/log_stream.h"
+#include "update_log.h"
 #include "utils/text_conversions.h"
 
 #include <windows.h>
@@ -9,18 +8,6 @@
 #include <thread>
 
 namespace {
-
-// The swap's lines name the updater's source unit, as the entry point's own lines do; the build
-// passes that unit's full path.
-constexpr char sourceUnit[] = TOLLWICK_UPDATER_SOURCE_UNIT;
-constexpr logging::LogCategory updateCategory = 14; // "update"
-
-// One log line of the swap: a breadcrumb at the given level that adopts a statement at the same
-// level, file and line.
-#define UPDATE_LOG(level)                                                                          \
-    logging::makeBreadcrumbLogMessage(level, sourceUnit, sizeof sourceUnit - 1, __LINE__,          \
-                                      updateCategory, "default")                                   \
-        .adopt(logging::makeLogStream(level, sourceUnit, sizeof sourceUnit - 1, __LINE__))
 
 // Runs attempts 1 to attempts of one stage until one succeeds. Before every attempt from the
 // second on it logs the retry line at retryLevel and pauses; after the last failed attempt it
