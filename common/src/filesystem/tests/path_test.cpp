@@ -18,6 +18,15 @@ struct ParseCase {
     std::string generic;
 };
 
+// The value, both printed forms, and the generic form parsing back to the same value.
+void expectParsed(const path& p, const ParseCase& c) {
+    EXPECT_EQ(p.root, c.root);
+    EXPECT_EQ(p.components, c.components);
+    EXPECT_EQ(p.windows_string(), c.windows);
+    EXPECT_EQ(p.generic_string(), c.generic);
+    EXPECT_EQ(path::from_generic_string(p.generic_string()), p);
+}
+
 TEST(PathTest, WindowsFormParsesAndPrints) {
     const ParseCase cases[] = {
         {"D:\\Users\\a\\", "D", {"Users", "a"}, "D:\\Users\\a", "/D/Users/a"},
@@ -40,12 +49,7 @@ TEST(PathTest, WindowsFormParsesAndPrints) {
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.text);
-        path p = path::from_windows_string(c.text);
-        EXPECT_EQ(p.root, c.root);
-        EXPECT_EQ(p.components, c.components);
-        EXPECT_EQ(p.windows_string(), c.windows);
-        EXPECT_EQ(p.generic_string(), c.generic);
-        EXPECT_EQ(path::from_generic_string(p.generic_string()), p);
+        expectParsed(path::from_windows_string(c.text), c);
     }
 }
 
@@ -60,12 +64,7 @@ TEST(PathTest, PosixFormParses) {
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.text);
-        path p = path::from_posix_string(c.text);
-        EXPECT_EQ(p.root, c.root);
-        EXPECT_EQ(p.components, c.components);
-        EXPECT_EQ(p.windows_string(), c.windows);
-        EXPECT_EQ(p.generic_string(), c.generic);
-        EXPECT_EQ(path::from_generic_string(p.generic_string()), p);
+        expectParsed(path::from_posix_string(c.text), c);
     }
 }
 
