@@ -16,16 +16,22 @@ std::wstring windowsPath(const char* linuxPath) {
     return fromLinuxPath(linuxPath);
 }
 
+// The helpers write their records under a side name and move them into place; the wait ends
+// once the record is there with something in it.
 std::optional<std::wstring> waitForUtf16File(const std::wstring& path, DWORD milliseconds) {
     const DWORD start = GetTickCount();
-    while (!fileExists(path)) {
-        if (GetTickCount() - start > milliseconds) {
+    for (;;) {
+        if (fileExists(path)) {
+            const std::string bytes = readFile(path);
+            if (!bytes.empty() || GetTickCount() - start > milliseconds) {
+                return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
+                                    bytes.size() / 2);
+            }
+        } else if (GetTickCount() - start > milliseconds) {
             return std::nullopt;
         }
         Sleep(20);
     }
-    const std::string bytes = readFile(path);
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
 }
 
 } // namespace
@@ -49,7 +55,13 @@ std::vector<std::wstring> decodeRecord(const std::wstring& text) {
     std::vector<std::wstring> entries;
     for (size_t at = 0; at < text.size();) {
         const size_t colon = text.find(L':', at);
-        const size_t length = std::stoul(text.substr(at, colon - at));
+        if (colon == std::wstring::npos) {
+            break;
+        }
+        const size_t length = std::wcstoul(text.substr(at, colon - at).c_str(), nullptr, 10);
+        if (colon + 1 + length > text.size()) {
+            break;
+        }
         entries.push_back(text.substr(colon + 1, length));
         at = colon + 1 + length + 1;
     }
@@ -159,8 +171,12 @@ UpdaterRun UpdaterRunTest::run(const std::vector<std::wstring>& arguments,
     const bool launched = result.exitCode == 0 && !simulated;
     if (auto record = waitForUtf16File(launcherRecord, launched ? 5000 : 300)) {
         std::vector<std::wstring> entries = decodeRecord(*record);
-        result.launcherCommandLine = entries.at(0);
-        result.launcherArguments = std::vector<std::wstring>(entries.begin() + 2, entries.end());
+        EXPECT_GE(entries.size(), 2u) << "incomplete launcher record";
+        if (entries.size() >= 2) {
+            result.launcherCommandLine = entries[0];
+            result.launcherArguments =
+                std::vector<std::wstring>(entries.begin() + 2, entries.end());
+        }
     }
     result.openedAddress = waitForUtf16File(urlRecord, result.exitCode == 1 ? 5000 : 300);
     SetEnvironmentVariableW(L"TOLLWICK_LAUNCHER_RECORD", nullptr);
