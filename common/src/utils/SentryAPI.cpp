@@ -250,7 +250,10 @@ const std::string* findRetryAfter(const std::map<std::string, std::string>& head
 // The value plus 0.5 truncated toward zero. A value beyond the 64-bit range (an infinity among
 // them) is clamped to the range's end on its side rather than overflowing the conversion.
 int64_t roundedSeconds(double value) {
-    const double rounded = value + 0.5;
+    // Stored through memory so that the sum is the same double on every target: the x87 unit of
+    // 32-bit x86 would otherwise keep it with extra precision.
+    volatile double sum = value + 0.5;
+    const double rounded = sum;
     constexpr double limit = 9223372036854775808.0; // 2^63
     if (rounded >= limit) {
         return std::numeric_limits<int64_t>::max();
@@ -265,7 +268,9 @@ int64_t backOffSeconds(const NetRequest& request) {
     int64_t seconds = defaultBackOffSeconds;
     const std::string* retryAfter = findRetryAfter(request.response.headers);
     if (retryAfter != nullptr && !retryAfter->empty()) {
-        const double value = std::atof(retryAfter->c_str());
+        // atof's reading (blanks skipped, the longest number prefix, 0 without one), through
+        // strtod: the Windows runtime's own atof reads neither "nan" nor "inf".
+        const double value = std::strtod(retryAfter->c_str(), nullptr);
         if (!std::isnan(value)) {
             seconds = roundedSeconds(value);
         }
