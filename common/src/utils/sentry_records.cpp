@@ -1,42 +1,44 @@
+// The records' constructors, setters and field registrations. Each field registration owns its
+// guard and describes one field to the JSON mapping (sentry_schema.h); the constructors and
+// setters run them, whole-record copies and moves do not.
 #include "utils/sentry_records.h"
 
-#include <mutex>
+#include "reflection/once_registration.h"
+#include "reflection/primitive_types.h"
+#include "reflection/standard_registrations.h"
+#include "reflection/type_registration.h"
+#include "utils/sentry_schema.h"
+
+#include <cstddef>
 #include <utility>
+
+// The records hold standard containers and so need not be standard-layout, which makes GCC warn
+// at offsetof; it is supported for records without virtual bases, as these are.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace sentry::details {
 
+using reflection::noFieldConfiguration;
+using reflection::OnceRegistration;
+
 namespace {
 
-// One registration step: a mutex and a flag of its own, the flag marked before the body runs, so
-// the body runs once per process however often and from however many threads the step is called.
-class OnceOnlyStep {
-public:
-    template <typename Body> void run(Body body) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (ran) {
-            return;
-        }
-        ran = true;
-        body();
-    }
-
-private:
-    std::mutex mutex;
-    bool ran = false;
-};
-
-// The bodies below describe each field to the JSON mapping. The mapping has no descriptions of
-// these records yet, so every body is empty and the steps only keep their once-only guard.
+// The field registration of "extra", which the member's initialisation and setExtra run.
 void registerExtra() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    reflection::registerField(once, registerSentryMessageType, *structOfSentryMessage(), "extra",
+                              typeOfStringMap(), offsetof(SentryMessage, extra),
+                              noFieldConfiguration, [] {
+                                  reflection::registerStringType();
+                                  registerStringMapType();
+                              });
 }
 
 } // namespace
 
 // In the member-initialiser lists below, "(step(), value)" runs the step of the field constructed
 // just before and then yields the next field's value: each step runs right after its own field,
-// in declaration order, which is also the order in which the mapping will list the fields.
+// in declaration order, which is also the order of the fields in the mapping.
 
 SentryBreadCrumb::SentryBreadCrumb() : SentryBreadCrumb("info", 0, "", "", "default") {}
 
@@ -88,28 +90,43 @@ void SentryBreadCrumb::setType(std::string value) {
 }
 
 void SentryBreadCrumb::registerLevelField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryBreadCrumb>(offsetof(SentryBreadCrumb, level), "level",
+                                              sizeof "level" - 1, noFieldConfiguration);
+    });
 }
 
 void SentryBreadCrumb::registerTimestampField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    reflection::registerField(once, registerSentryBreadCrumbType, *structOfSentryBreadCrumb(),
+                              "timestamp", reflection::typeOfInt64(),
+                              offsetof(SentryBreadCrumb, timestamp), noFieldConfiguration,
+                              reflection::registerInt64Type);
 }
 
 void SentryBreadCrumb::registerMessageField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryBreadCrumb>(offsetof(SentryBreadCrumb, message), "message",
+                                              sizeof "message" - 1, noFieldConfiguration);
+    });
 }
 
 void SentryBreadCrumb::registerCategoryField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryBreadCrumb>(offsetof(SentryBreadCrumb, category), "category",
+                                              sizeof "category" - 1, noFieldConfiguration);
+    });
 }
 
 void SentryBreadCrumb::registerTypeField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryBreadCrumb>(offsetof(SentryBreadCrumb, type), "type",
+                                              sizeof "type" - 1, noFieldConfiguration);
+    });
 }
 
 SentryMessage::SentryMessage()
@@ -188,48 +205,86 @@ void SentryMessage::setExtra(Extra value) {
 }
 
 void SentryMessage::registerReleaseField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryMessage>(offsetof(SentryMessage, release), "release",
+                                           sizeof "release" - 1, noFieldConfiguration);
+    });
 }
 
 void SentryMessage::registerPlatformField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryMessage>(offsetof(SentryMessage, platform), "platform",
+                                           sizeof "platform" - 1, noFieldConfiguration);
+    });
 }
 
 void SentryMessage::registerEventIdField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryMessage>(offsetof(SentryMessage, event_id), "event_id",
+                                           sizeof "event_id" - 1, noFieldConfiguration);
+    });
 }
 
 void SentryMessage::registerCulpritField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryMessage>(offsetof(SentryMessage, culprit), "culprit",
+                                           sizeof "culprit" - 1, noFieldConfiguration);
+    });
 }
 
 void SentryMessage::registerLevelField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    once.run([] {
+        registerStringField<SentryMessage>(offsetof(SentryMessage, level), "level",
+                                           sizeof "level" - 1, noFieldConfiguration);
+    });
 }
 
 void SentryMessage::registerTimestampField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    reflection::registerField(once, registerSentryMessageType, *structOfSentryMessage(),
+                              "timestamp", reflection::typeOfInt64(),
+                              offsetof(SentryMessage, timestamp), noFieldConfiguration,
+                              reflection::registerInt64Type);
 }
 
 void SentryMessage::registerMessageField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    reflection::registerField(once, registerSentryMessageType, *structOfSentryMessage(), "message",
+                              typeOfOptionalString(), offsetof(SentryMessage, message),
+                              noFieldConfiguration, [] {
+                                  reflection::registerStringType();
+                                  registerOptionalStringType();
+                              });
 }
 
 void SentryMessage::registerTagsField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    reflection::registerField(once, registerSentryMessageType, *structOfSentryMessage(), "tags",
+                              typeOfStringVectorVector(), offsetof(SentryMessage, tags),
+                              noFieldConfiguration, [] {
+                                  reflection::registerStringType();
+                                  reflection::registerStringVectorType();
+                                  registerStringVectorVectorType();
+                              });
 }
 
+// The temporary breadcrumb registers the breadcrumb's fields before the list and map types, so an
+// event written before any breadcrumb was made still finds the whole breadcrumb schema.
 void SentryMessage::registerBreadcrumbsField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    reflection::registerField(once, registerSentryMessageType, *structOfSentryMessage(),
+                              "breadcrumbs", typeOfBreadcrumbMap(),
+                              offsetof(SentryMessage, breadcrumbs), noFieldConfiguration, [] {
+                                  registerSentryBreadCrumbType();
+                                  const SentryBreadCrumb temporary;
+                                  registerBreadcrumbVectorType();
+                                  registerBreadcrumbMapType();
+                              });
 }
 
 SentryMessage::Extra SentryMessage::initExtraField() {
@@ -255,8 +310,10 @@ void PostResponseBody::setId(std::string value) {
 }
 
 void PostResponseBody::registerIdField() {
-    static OnceOnlyStep step;
-    step.run([] {});
+    static OnceRegistration once;
+    reflection::registerField(once, registerPostResponseBodyType, *structOfPostResponseBody(), "id",
+                              reflection::typeOfString(), offsetof(PostResponseBody, id),
+                              noFieldConfiguration, reflection::registerStringType);
 }
 
 } // namespace sentry::details

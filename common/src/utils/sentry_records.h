@@ -70,9 +70,12 @@ struct SentryMessage {
     void setBreadcrumbs(Breadcrumbs value);
     void setExtra(Extra value);
 
-    // Appends a breadcrumb to the client's event template; the client holds its template mutex
-    // around the call.
+    // Appends a breadcrumb to the client's event template under "values", dropping the oldest
+    // beyond 300; the client holds its template mutex around the call.
     void addBreadcrumb(SentryBreadCrumb&& crumb);
+    // Gives the client's event template a new event id and time stamp and clears its culprit and
+    // message; the breadcrumbs stay. Called under the template mutex.
+    void newEventId();
 
     static void registerReleaseField();
     static void registerPlatformField();

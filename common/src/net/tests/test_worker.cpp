@@ -75,7 +75,6 @@ void TestWorker::run() {
 void TestWorker::finish(NetRequestInternal* entry, int status) {
     const std::shared_ptr<NetRequest> request = entry->request;
     NetResponse& response = request->response;
-    response.status = status;
     if (entry->easy) {
         long code = 0;
         curl_easy_getinfo(entry->easy, CURLINFO_RESPONSE_CODE, &code);
@@ -83,6 +82,10 @@ void TestWorker::finish(NetRequestInternal* entry, int status) {
             response.code = static_cast<int32_t>(code);
         }
     }
+    if (status == 1 && response.code >= 400) {
+        status = httpErrorStatus;
+    }
+    response.status = status;
     if (status != 1) {
         response.errorText = entry->errorBuffer[0] ? entry->errorBuffer : "transfer failed";
     }

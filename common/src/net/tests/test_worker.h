@@ -20,6 +20,9 @@ public:
     static constexpr int failedStatus = 100;
     // The status of an entry whose start failed: this plus the CURLMcode.
     static constexpr int notStartedStatus = 200;
+    // The status of a completed exchange whose reply has an HTTP status of 400 or more, so that a
+    // handler tells it from a success (1) and acts on its code.
+    static constexpr int httpErrorStatus = 300;
 
     explicit TestWorker(NetQueue& queue, std::string userAgent = "tollwick-tests/1.0");
     // Stops accepting and returns once every entry it took has ended.
