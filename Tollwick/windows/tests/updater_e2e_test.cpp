@@ -146,6 +146,18 @@ TEST_F(UpdaterTest, OnlyTheFirstWorkDirOptionCounts) {
     EXPECT_FALSE(fileExists(other + L"\\updateLog.txt"));
 }
 
+TEST_F(UpdaterTest, WorkDirectoryThatCannotBeMadeLeavesNoLogButTheUpdateGoesOn) {
+    const std::wstring aFile = in(L"plain.txt");
+    writeFile(aFile, "not a folder");
+    const std::wstring impossible = aFile + L"\\work";
+    UpdaterRun run = this->run({launcher, newFile, L"--workdir", impossible}, impossible);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(run.logLines.empty());
+    expectUpdated();
+    ASSERT_TRUE(run.launcherArguments);
+    EXPECT_EQ(*run.launcherArguments, (std::vector<std::wstring>{L"--workdir", impossible}));
+}
+
 TEST_F(UpdaterTest, DefaultWorkDirectoryIsTheProductFolderUnderRoamingAppData) {
     wchar_t roaming[MAX_PATH];
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, roaming),
