@@ -11,10 +11,10 @@ the test ends it (or for at most two minutes):
                       a bare LF with ?lf
   GET /slow           a body of 100 pieces of 1000 bytes, 50 ms apart
 """
-import http.server
 import sys
-import threading
 import time
+
+from loopback_http import QuietHandler, serve
 
 HEADER_LINES = [
     "X-Mixed-Case: Value With  Two Blanks",
@@ -26,22 +26,9 @@ HEADER_LINES = [
 ]
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
+class Handler(QuietHandler):
     def read_body(self):
         return self.rfile.read(int(self.headers.get("Content-Length", "0")))
-
-    def reply(self, status, headers, body=b""):
-        self.send_response(status)
-        for name, value in headers:
-            self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
 
     def upload(self):
         body = self.read_body()
@@ -81,13 +68,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(404, [])
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    print(server.server_address[1], flush=True)
-    threading.Timer(120, server.shutdown).start()
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(serve(Handler))

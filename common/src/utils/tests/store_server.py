@@ -9,29 +9,20 @@ the test ends it (or for at most two minutes):
   GET /received         200 with every kept request as a JSON array of objects with "method",
                         "path", "headers" (name to value, as sent) and "body"
 """
-import http.server
 import json
+import os
 import sys
 import threading
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "net", "tests"))
+from loopback_http import QuietHandler, serve  # noqa: E402
 
 kept = []
 kept_lock = threading.Lock()
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def reply(self, status, headers, body=b""):
-        self.send_response(status)
-        for name, value in headers:
-            self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
+class Handler(QuietHandler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         with kept_lock:
@@ -60,13 +51,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(404, [])
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    print(server.server_address[1], flush=True)
-    threading.Timer(120, server.shutdown).start()
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(serve(Handler))
