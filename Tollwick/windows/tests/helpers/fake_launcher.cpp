@@ -2,6 +2,8 @@
 // and the arguments as the runtime splits them to the file named by TOLLWICK_LAUNCHER_RECORD,
 // as UTF-16, one entry per line after the command line; entries are written with their length
 // first so that arguments holding line ends come back whole.
+#include "write_record.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -21,17 +23,5 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < argc; ++i) {
         add(argv[i]);
     }
-    // Written to a side name and moved in place, so a reader never sees half a record.
-    std::wstring partial = std::wstring(recordPath) + L".partial";
-    HANDLE file =
-        CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return 1;
-    }
-    DWORD written = 0;
-    WriteFile(file, record.data(), static_cast<DWORD>(record.size() * sizeof(wchar_t)), &written,
-              nullptr);
-    CloseHandle(file);
-    MoveFileExW(partial.c_str(), recordPath, MOVEFILE_REPLACE_EXISTING);
-    return 0;
+    return writeRecord(recordPath, record);
 }
