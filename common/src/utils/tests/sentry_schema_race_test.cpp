@@ -1,6 +1,7 @@
 // Threads that race to make the first records of a process: every registration still runs once,
 // and the field lists come out whole and in declaration order. A program of its own, so that the
 // registrations have not run before the threads start.
+#include "field_names.h"
 #include "utils/sentry_schema.h"
 
 #include <gmock/gmock.h>
@@ -13,14 +14,6 @@ namespace sentry::details {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::vector<std::string> fieldNames(const reflection::StructInfo& fields) {
-    std::vector<std::string> names;
-    for (const reflection::FieldRecord& field : fields.fields) {
-        names.push_back(field.name);
-    }
-    return names;
-}
 
 TEST(SentrySchemaRaceTest, RacingFirstRecordsRegisterEachFieldOnce) {
     ASSERT_TRUE(structOfSentryMessage()->fields.empty());

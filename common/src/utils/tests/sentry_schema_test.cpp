@@ -1,6 +1,7 @@
 // The records as the JSON mapping sees them: field lists in declaration order however many
 // records are made, the descriptors and kind operations of the records and their containers,
 // the record names, and round trips of each record through the writer and the reader.
+#include "field_names.h"
 #include "utils/sentry_schema.h"
 
 #include "reflection/error_scope.h"
@@ -27,14 +28,6 @@ using reflection::TypeDescriptor;
 using reflection::TypeKind;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-std::vector<std::string> fieldNames(const reflection::StructInfo& fields) {
-    std::vector<std::string> names;
-    for (const reflection::FieldRecord& field : fields.fields) {
-        names.push_back(field.name);
-    }
-    return names;
-}
 
 auto crumbFields(const SentryBreadCrumb& c) {
     return std::tie(c.level, c.timestamp, c.message, c.category, c.type);
