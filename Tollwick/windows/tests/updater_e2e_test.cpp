@@ -25,14 +25,12 @@ std::string utf8(const std::wstring& text) {
 class UpdaterTest : public UpdaterRunTest {
 protected:
     void expectFilesUntouched() {
-        EXPECT_EQ(readFile(launcher).substr(readFile(launcher).size() - oldVersion.size()),
-                  oldVersion);
+        EXPECT_EQ(versionMark(launcher), oldVersion);
         EXPECT_TRUE(fileExists(newFile));
         EXPECT_FALSE(fileExists(backup));
     }
     void expectUpdated() {
-        const std::string installed = readFile(launcher);
-        EXPECT_EQ(installed.substr(installed.size() - newVersion.size()), newVersion);
+        EXPECT_EQ(versionMark(launcher), newVersion);
         EXPECT_FALSE(fileExists(newFile));
         EXPECT_FALSE(fileExists(backup));
     }
@@ -84,7 +82,7 @@ TEST_F(UpdaterTest, LauncherPathBeyondAsciiIsUpdatedAndLoggedAsUtf8) {
 
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_FALSE(fileExists(target + L".backup"));
-    EXPECT_EQ(readFile(target).substr(readFile(target).size() - newVersion.size()), newVersion);
+    EXPECT_EQ(versionMark(target), newVersion);
     EXPECT_THAT(run.logTexts,
                 Contains("Moved " + utf8(newFile) + " to " + utf8(target) + " successfully."));
     ASSERT_TRUE(run.launcherArguments);

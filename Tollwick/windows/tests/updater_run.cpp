@@ -73,6 +73,11 @@ std::vector<std::wstring> decodeRecord(const std::wstring& text) {
 const std::string UpdaterRunTest::oldVersion = "\nOLD LAUNCHER VERSION";
 const std::string UpdaterRunTest::newVersion = "\nNEW LAUNCHER VERSION";
 
+std::string UpdaterRunTest::versionMark(const std::wstring& file) {
+    const std::string bytes = readFile(file);
+    return bytes.substr(bytes.size() - std::min(bytes.size(), newVersion.size()));
+}
+
 std::string wideToUtf8ForTest(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);

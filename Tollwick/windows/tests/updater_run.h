@@ -37,8 +37,11 @@ protected:
     // Plays a running launcher: a process that holds the launcher's mutex for the given time.
     HANDLE holdLauncherMutex(DWORD milliseconds);
 
+    // The marks after the program's image that tell the two launcher versions apart.
     static const std::string oldVersion;
     static const std::string newVersion;
+    // The mark a launcher file ends with (the whole file when it is shorter than a mark).
+    static std::string versionMark(const std::wstring& file);
 
     std::wstring launcher;
     std::wstring newFile;

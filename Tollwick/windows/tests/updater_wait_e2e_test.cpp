@@ -39,8 +39,7 @@ TEST_F(UpdaterWaitTest, LauncherThatNeverLetsGoIsWaitedForFiveSecondsThenTheUpda
     ASSERT_GE(run.logTexts.size(), 2u);
     EXPECT_EQ(run.logTexts[1], "Launcher isn't closed. :(");
     EXPECT_THAT(run.logTexts, Contains("Update succeeded!"));
-    const std::string installed = readFile(launcher);
-    EXPECT_EQ(installed.substr(installed.size() - newVersion.size()), newVersion);
+    EXPECT_EQ(versionMark(launcher), newVersion);
 }
 
 } // namespace
