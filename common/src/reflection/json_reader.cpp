@@ -119,6 +119,50 @@ void readString(ReadContext& context, void* object) {
     *static_cast<std::string*>(object) = context.value->asString();
 }
 
+// Each of the three reads the types of its group and says whether the type was one of them.
+bool readSmallInteger(ReadContext& context, void* object, const TypeDescriptor* type) {
+    if (type == typeOfInt8()) {
+        readSigned<signed char>(context, object);
+    } else if (type == typeOfUInt8()) {
+        readUnsigned<unsigned char>(context, object);
+    } else if (type == typeOfInt16()) {
+        readSigned<int16_t>(context, object);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool readInteger(ReadContext& context, void* object, const TypeDescriptor* type) {
+    if (type == typeOfUInt16()) {
+        readUnsigned<uint16_t>(context, object);
+    } else if (type == typeOfInt32()) {
+        readSigned<int32_t>(context, object);
+    } else if (type == typeOfUInt32()) {
+        readUnsigned<uint32_t>(context, object);
+    } else if (type == typeOfInt64()) {
+        readSigned<int64_t>(context, object);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool readWideOrText(ReadContext& context, void* object, const TypeDescriptor* type) {
+    if (type == typeOfUInt64()) {
+        readUnsigned<uint64_t>(context, object);
+    } else if (type == typeOfFloat()) {
+        readReal<float>(context, object, expectedFloatMessage);
+    } else if (type == typeOfDouble()) {
+        readReal<double>(context, object, expectedDoubleMessage);
+    } else if (type == typeOfString()) {
+        readString(context, object);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // A type that matches no primitive descriptor is left untouched, with nothing recorded.
 void readPrimitive(ReadContext& context, void* object, const TypeDescriptor& type) {
     const TypeDescriptor* t = &type;
@@ -126,28 +170,8 @@ void readPrimitive(ReadContext& context, void* object, const TypeDescriptor& typ
         readBool(context, object);
     } else if (t == typeOfChar()) {
         readSigned<char>(context, object);
-    } else if (t == typeOfInt8()) {
-        readSigned<signed char>(context, object);
-    } else if (t == typeOfUInt8()) {
-        readUnsigned<unsigned char>(context, object);
-    } else if (t == typeOfInt16()) {
-        readSigned<int16_t>(context, object);
-    } else if (t == typeOfUInt16()) {
-        readUnsigned<uint16_t>(context, object);
-    } else if (t == typeOfInt32()) {
-        readSigned<int32_t>(context, object);
-    } else if (t == typeOfUInt32()) {
-        readUnsigned<uint32_t>(context, object);
-    } else if (t == typeOfInt64()) {
-        readSigned<int64_t>(context, object);
-    } else if (t == typeOfUInt64()) {
-        readUnsigned<uint64_t>(context, object);
-    } else if (t == typeOfFloat()) {
-        readReal<float>(context, object, expectedFloatMessage);
-    } else if (t == typeOfDouble()) {
-        readReal<double>(context, object, expectedDoubleMessage);
-    } else if (t == typeOfString()) {
-        readString(context, object);
+    } else if (!readSmallInteger(context, object, t) && !readInteger(context, object, t)) {
+        readWideOrText(context, object, t);
     }
 }
 

@@ -1,7 +1,15 @@
-// utf8ToWide on valid UTF-8; the fallback for other text is the runtime's and has its own test.
+// utf8ToWide on valid UTF-8, and the exceptions by which its fallback reports failure; the
+// fallback's conversion itself is the runtime's and has its own test.
 #include "filesystem/utf8_to_wide.h"
 
+#include "filesystem/fallback_to_wide_error.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <stdexcept>
+#include <typeindex>
 
 namespace ostrel::filesystem {
 namespace {
@@ -15,6 +23,37 @@ TEST(Utf8ToWideTest, ValidUtf8BecomesUtf16WithSurrogatePairs) {
 
 TEST(Utf8ToWideTest, AsciiWithoutAStrayByteIsNotTheFallback) {
     EXPECT_EQ(utf8ToWide("caf ok"), L"caf ok");
+}
+
+TEST(Utf8ToWideTest, FallbackFailuresThrowTheirOwnTypesAndTexts) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::type_index type;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"EINVAL", [] { detail::throwConversionError(EINVAL); }, typeid(std::invalid_argument),
+         "Invalid input values to string conversion"},
+        {"ERANGE", [] { detail::throwConversionError(ERANGE); }, typeid(std::out_of_range),
+         "Invalid buffer size for fallback string conversion logic"},
+        {"EILSEQ", [] { detail::throwConversionError(EILSEQ); }, typeid(std::domain_error),
+         "Invalid character in fallback string conversion logic"},
+        {"another number", [] { detail::throwConversionError(7); }, typeid(std::runtime_error),
+         "Unable to convert input to wide string. Error code: 7"},
+        {"size mismatch", [] { detail::throwConversionSizeMismatch(); }, typeid(std::runtime_error),
+         "Converted string is incorrect size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.fail();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::type_index(typeid(e)), c.type);
+            EXPECT_STREQ(e.what(), c.what);
+        }
+    }
 }
 
 } // namespace
