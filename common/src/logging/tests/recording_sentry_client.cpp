@@ -1,8 +1,8 @@
 #include "recording_sentry_client.h"
 
+#include "held_elsewhere.h"
 #include "logging/log_message.h"
 
-#include <future>
 #include <mutex>
 
 namespace logging::testing {
@@ -12,20 +12,6 @@ namespace {
 std::vector<RecordedCall> recorded;
 const std::vector<std::string>* observedLines = nullptr;
 sentry::SentryClient* installedClient = nullptr;
-
-// A mutex that the calling thread holds cannot be try-locked from that thread (undefined for
-// std::mutex), so ask another thread.
-bool heldElsewhere(std::mutex& mutex) {
-    return std::async(std::launch::async,
-                      [&mutex] {
-                          if (!mutex.try_lock()) {
-                              return true;
-                          }
-                          mutex.unlock();
-                          return false;
-                      })
-        .get();
-}
 
 RecordedCall record(RecordedCall::Kind kind, const std::string& text) {
     RecordedCall call;

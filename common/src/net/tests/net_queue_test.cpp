@@ -2,6 +2,8 @@
 // mutex, accepted ones wait newest first for a worker, and the entries hold what they should.
 #include "net/NetQueue.h"
 
+#include "logging/tests/held_elsewhere.h"
+
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -22,10 +24,7 @@ struct RecordingHandler : NetHandler {
         ++responses;
         status = request.response.status;
         code = request.response.code;
-        mutexFree = queue.mutex.try_lock();
-        if (mutexFree) {
-            queue.mutex.unlock();
-        }
+        mutexFree = !logging::testing::heldElsewhere(queue.mutex);
         completedBefore =
             completion.valid() && completion.wait_for(0s) == std::future_status::ready;
         return 17;

@@ -1,18 +1,19 @@
-// A test with the recording libcurl table bound and reset, a capturing log sink, and an entry
-// whose pointers print by name in the recorded calls.
+// A test with the recording libcurl table bound and reset, a capturing log sink, the recording
+// error-reporting client ready to be installed, and an entry whose pointers print by name in the
+// recorded calls.
 #pragma once
 
 #include "recording_curl.h"
 
-#include "logging/tests/capturing_sink.h"
+#include "logging/tests/recording_sentry_client.h"
 #include "net/NetQueue.h"
 
 namespace ostrel::net::testing {
 
-class RecordingCurlTest : public logging::testing::CapturingSinkTest {
+class RecordingCurlTest : public logging::testing::RecordingClientTest {
 protected:
     void SetUp() override {
-        CapturingSinkTest::SetUp();
+        RecordingClientTest::SetUp();
         bindRecordingCurl();
         resetRecordingCurl();
         entry = std::make_unique<NetRequestInternal>();
@@ -24,7 +25,7 @@ protected:
     }
     void TearDown() override {
         entry.reset();
-        CapturingSinkTest::TearDown();
+        RecordingClientTest::TearDown();
     }
 
     static CURLM* multiHandle() {
@@ -32,6 +33,9 @@ protected:
         return reinterpret_cast<CURLM*>(&multi);
     }
     std::vector<std::string>& calls() { return recordingCurl().calls; }
+    static std::vector<logging::testing::RecordedCall>& clientCalls() {
+        return RecordingClientTest::calls();
+    }
 
     std::unique_ptr<NetRequestInternal> entry;
 };

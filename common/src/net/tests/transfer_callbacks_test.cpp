@@ -3,7 +3,7 @@
 #include "net/NetQueue.h"
 
 #include "log_line.h"
-#include "logging/tests/capturing_sink.h"
+#include "logging/tests/recording_sentry_client.h"
 
 #include <gmock/gmock.h>
 
@@ -14,8 +14,10 @@
 namespace ostrel::net {
 namespace {
 
+using logging::testing::RecordedCall;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::IsNetQueueEventText;
 using testing::IsNetQueueLine;
 
 // What the handler was told, and what it answers.
@@ -40,10 +42,10 @@ struct ScriptedHandler : NetHandler {
     std::vector<std::pair<int64_t, int64_t>> progress;
 };
 
-class TransferCallbackTest : public logging::testing::CapturingSinkTest {
+class TransferCallbackTest : public logging::testing::RecordingClientTest {
 protected:
     void SetUp() override {
-        CapturingSinkTest::SetUp();
+        RecordingClientTest::SetUp();
         entry.request = std::make_shared<NetRequest>(RequestMethod::Post, "https://example.com/");
         entry.request->body = "abcdef";
     }
@@ -163,6 +165,44 @@ TEST_F(TransferCallbackTest, SeekWithAnInvalidOriginFails) {
         EXPECT_THAT(lines, ElementsAre(IsNetQueueLine(
                                "Error", "NetQueue: CURL seek callback got invalid origin value: " +
                                             std::to_string(origin))));
+    }
+}
+
+// The line goes to the client as a breadcrumb; the short text without the numbers goes as an
+// event, and only there.
+TEST_F(TransferCallbackTest, AFailedSeekReachesTheClientAsABreadcrumbThenAnEvent) {
+    struct Case {
+        const char* name;
+        curl_off_t offset;
+        int origin;
+        std::string line;
+        std::string event;
+    };
+    const Case cases[] = {
+        {"out of bounds", 7, SEEK_SET, "NetQueue: CURL seek callback out of bounds: 7 size: 6",
+         "NetQueue: CURL seek callback out of bounds."},
+        {"invalid origin", 0, 3, "NetQueue: CURL seek callback got invalid origin value: 3",
+         "NetQueue: CURL seek callback got invalid origin value."},
+    };
+    install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        calls().clear();
+        EXPECT_EQ(onCurlSeek(user, c.offset, c.origin), CURL_SEEKFUNC_FAIL);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], IsNetQueueLine("Error", c.line));
+        ASSERT_EQ(calls().size(), 3u);
+        EXPECT_EQ(calls()[0].kind, RecordedCall::Scrub);
+        EXPECT_EQ(calls()[0].text, lines[0]);
+        EXPECT_EQ(calls()[1].kind, RecordedCall::AddBreadcrumb);
+        EXPECT_EQ(calls()[1].breadcrumb.message, lines[0]);
+        EXPECT_EQ(calls()[1].breadcrumb.level, "error");
+        EXPECT_EQ(calls()[1].breadcrumb.category, "network");
+        EXPECT_EQ(calls()[1].breadcrumb.type, "default");
+        EXPECT_EQ(calls()[2].kind, RecordedCall::SendEvent);
+        EXPECT_EQ(calls()[2].level, logging::Error);
+        EXPECT_THAT(calls()[2].text, IsNetQueueEventText("Error", c.event));
     }
 }
 

@@ -8,6 +8,7 @@
 namespace ostrel::net::testing {
 namespace {
 
+using logging::testing::RecordedCall;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -155,6 +156,7 @@ TEST_F(TransferSetupTest, ACookieOfAnAddressWithoutHostHasAnEmptyDomain) {
 }
 
 TEST_F(TransferSetupTest, ARefusedPinIsLoggedAsAnErrorEventAndTheSetUpGoesOn) {
+    install();
     makeRequest(RequestMethod::Post, "https://example.com/");
     request().pinnedKeyHashes = {"AAAA="};
     recordingCurl().failingOptions[CURLOPT_PINNEDPUBLICKEY] = CURLE_NOT_BUILT_IN;
@@ -167,6 +169,11 @@ TEST_F(TransferSetupTest, ARefusedPinIsLoggedAsAnErrorEventAndTheSetUpGoesOn) {
     EXPECT_THAT(lines, ElementsAre(IsNetQueueLine(
                            "Error", "NetQueue: failed to pin certificates... we are slightly less "
                                     "safe.")));
+    // An event, and no breadcrumb.
+    ASSERT_EQ(clientCalls().size(), 1u);
+    EXPECT_EQ(clientCalls()[0].kind, RecordedCall::SendEvent);
+    EXPECT_EQ(clientCalls()[0].level, logging::Error);
+    EXPECT_EQ(clientCalls()[0].text, lines[0]);
 }
 
 TEST_F(TransferSetupTest, NoHandleFromLibcurlEndsTheSetUpAtOnce) {
@@ -290,10 +297,12 @@ TEST_F(TransferSetupTest, TlsBackEndStep) {
         {"OpenSSL", CURLE_OK, true, false, CURLSSLBACKEND_OPENSSL, &v780, {}, {}},
         {"GnuTLS", CURLE_OK, true, false, CURLSSLBACKEND_GNUTLS, &v780, {}, {}},
     };
+    install();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetRecordingCurl();
         lines.clear();
+        clientCalls().clear();
         RecordingCurl& curl = recordingCurl();
         curl.names = {{entry.get(), "entry"}, {entry->errorBuffer, "errorBuffer"}};
         curl.getinfoResult = c.result;
@@ -311,6 +320,17 @@ TEST_F(TransferSetupTest, TlsBackEndStep) {
         ASSERT_EQ(lines.size(), c.logged.size());
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_THAT(lines[i], IsNetQueueLine(c.logged[i].first, c.logged[i].second));
+        }
+        // Each line is a breadcrumb of the network category, scrubbed first; none is an event.
+        ASSERT_EQ(clientCalls().size(), 2 * lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(clientCalls()[2 * i].kind, RecordedCall::Scrub);
+            EXPECT_EQ(clientCalls()[2 * i].text, lines[i]);
+            const RecordedCall& add = clientCalls()[2 * i + 1];
+            EXPECT_EQ(add.kind, RecordedCall::AddBreadcrumb);
+            EXPECT_EQ(add.breadcrumb.message, lines[i]);
+            EXPECT_EQ(add.breadcrumb.category, "network");
+            EXPECT_EQ(add.breadcrumb.type, "default");
         }
     }
 }
