@@ -33,6 +33,9 @@ const std::vector<std::wstring> awkwardArguments = {
     L"\\\"mixed\\\\\"",
     L"--workdir",
     L"C:\\Program Files\\Ostrel\\",
+    // Only the launcher's path has its slashes turned; the arguments keep theirs.
+    L"https://x/y",
+    L"a/b c",
     L"caf\u00e9 \u4e2d",
     L"a\\b c\\\\\"d",
 };
