@@ -1,8 +1,8 @@
 // The file swap on real files under Windows: every stage succeeding, a backup that succeeds at its
 // third attempt, a launcher file that is missing, an install that cannot happen and is rolled
-// back, a backup that cannot be deleted; and the simulation of every result, which touches no file
-// and makes no pause. Files are held open by a helper process with share mode 0, as a running
-// program would.
+// back, a backup that cannot be deleted, a backup deleted only at its third attempt; and the
+// simulation of every result, which touches no file and makes no pause. Files are held open by a
+// helper process with share mode 0, as a running program would.
 #include "update_launcher_files.h"
 
 #include "logging/log_system.h"
@@ -205,6 +205,37 @@ TEST_F(UpdateLauncherFilesTest, BackupThatSucceedsAtTheThirdAttemptRetriesTwice)
     EXPECT_GE(elapsed, std::chrono::seconds(2));
     EXPECT_LT(elapsed, std::chrono::seconds(3));
     EXPECT_EQ(contents(current), "new");
+    EXPECT_FALSE(fs::exists(backup));
+}
+
+TEST_F(UpdateLauncherFilesTest, RemovalThatSucceedsAtTheThirdAttemptStillSucceeds) {
+    // The backup only exists once the removal is announced; it is held from then until the
+    // retry line of attempt 3, so attempts 1 and 2 fail and 3 succeeds.
+    std::optional<FileHolder> holder;
+    Clock::time_point held;
+    onLine = [this, &holder, &held](const std::string& line) {
+        if (line.ends_with("Removing backup file " + utf8(backup))) {
+            holder.emplace(backup);
+            EXPECT_TRUE(holder->holding);
+            held = Clock::now();
+        } else if (holder && line.ends_with("going for attempt 3...")) {
+            holder->release();
+        }
+    };
+    EXPECT_EQ(run(), COMPLETE_SUCCESS);
+    // Timed from the moment the helper holds the file, since starting it takes a while.
+    const auto elapsed = Clock::now() - held;
+
+    std::vector<SwapLine> expected = expectedSwapLines(COMPLETE_SUCCESS, paths(), "0");
+    const std::vector<SwapLine> retries = retryLines("Error", 2, 3, "32");
+    expected.insert(expected.end() - 1, retries.begin(), retries.end());
+    EXPECT_EQ(swapLines(), expected);
+    // A late success leaves the error of the last failed delete in place.
+    EXPECT_EQ(lastError, 32);
+    EXPECT_GE(elapsed, std::chrono::seconds(2));
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    EXPECT_EQ(contents(current), "new");
+    EXPECT_FALSE(fs::exists(newFile));
     EXPECT_FALSE(fs::exists(backup));
 }
 
