@@ -3,6 +3,8 @@
 #include "updater_run.h"
 
 #include "launch_process.h"
+#include "swap_log.h"
+#include "update_launcher_files.h"
 
 #include <shlobj.h>
 
@@ -211,33 +213,52 @@ void expectMessageBox(const std::wstring& shown, const std::wstring& text) {
 
 struct SimulationCase {
     std::wstring option;
+    int result;
     DWORD exitCode;
     // Empty when no message box is shown; "#" stands for the error code.
     std::wstring messageBox;
+    std::string outcomeLevel;
     std::string outcomeLine;
     bool skipUpdate;
     bool relaunch;
 };
 
+// The run's lines as level and text, with the start line's time and every error number made
+// "#"; a line in another form comes out whole, with the level "?".
+std::vector<SwapLine> normalisedLog(const UpdaterRun& run) {
+    static const std::regex startTime("^[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    std::vector<SwapLine> lines;
+    for (const std::string& text : run.logLines) {
+        SwapLine line = parseSwapLine(text).value_or(SwapLine{"?", text});
+        if (lines.empty()) {
+            line.text = std::regex_replace(line.text, startTime, "TIME");
+        }
+        lines.push_back(withoutErrorNumber(line));
+    }
+    return lines;
+}
+
 TEST_F(UpdaterTest, EverySimulationRunsTheFlowWithoutTouchingAFile) {
     const std::wstring cur = launcher;
     const std::wstring help = helpPageAddress();
     const SimulationCase cases[] = {
-        {L"--simulate_COMPLETE_SUCCESS", 0, L"", "Update succeeded!", false, true},
-        {L"--simulate_LEFTOVER_BACKUP", 0, L"", "Update succeeded!", false, true},
-        {L"--simulate_BACKUP_FAILED", 0,
+        {L"--simulate_COMPLETE_SUCCESS", COMPLETE_SUCCESS, 0, L"", "Info", "Update succeeded!",
+         false, true},
+        {L"--simulate_LEFTOVER_BACKUP", LEFTOVER_BACKUP, 0, L"", "Info", "Update succeeded!", false,
+         true},
+        {L"--simulate_BACKUP_FAILED", BACKUP_FAILED, 0,
          L"The updater encountered a problem while backing up the original file " + cur + L" as " +
              backup + L"\nError code: #\nThe old version will start again.",
-         "Update failed!", true, true},
-        {L"--simulate_ROLLED_BACK", 0,
+         "Error", "Update failed!", true, true},
+        {L"--simulate_ROLLED_BACK", ROLLED_BACK, 0,
          L"The updater encountered a problem and rolled back to the previous version.\n"
          L"Error code: 0\nThe old version will start again.",
-         "Update failed!", true, true},
-        {L"--simulate_COMPLETE_FAILURE", 1,
+         "Error", "Update failed!", true, true},
+        {L"--simulate_COMPLETE_FAILURE", COMPLETE_FAILURE, 1,
          L"The updater encountered a problem and was unable to roll back to the previous "
          L"version.\nError code: #\n\nPlease reinstall the launcher from: " +
              help + L"\n\nWe'll just open it for you...",
-         "Update failed completely and the launcher is unrecoverable!", false, false},
+         "Error", "Update failed completely and the launcher is unrecoverable!", false, false},
     };
     for (const SimulationCase& c : cases) {
         SCOPED_TRACE(utf8(c.option));
@@ -245,38 +266,48 @@ TEST_F(UpdaterTest, EverySimulationRunsTheFlowWithoutTouchingAFile) {
             this->run({launcher, newFile, L"keep me", c.option, L"--workdir", workDir}, workDir);
         EXPECT_EQ(run.exitCode, c.exitCode);
         expectFilesUntouched();
-        EXPECT_THAT(run.logTexts, Contains("Simulating update run..."));
-        EXPECT_THAT(run.logTexts,
-                    Contains("Simulation successful, result matched the expected result."));
-        EXPECT_THAT(run.logTexts, Contains(c.outcomeLine));
         if (c.messageBox.empty()) {
             EXPECT_FALSE(run.messageBox);
         } else {
             EXPECT_TRUE(run.messageBox);
             expectMessageBox(run.messageBox.value_or(L""), c.messageBox);
+            // The lock is let go before the box, so a launcher started meanwhile is not taken
+            // for a running one: while the box was up, no process had the launcher's mutex.
+            EXPECT_EQ(run.launcherMutexWithBox, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         }
-        // A simulation starts nothing; it says what it would start.
-        EXPECT_FALSE(run.launcherArguments);
-        std::vector<std::string> wouldRun = {"Would run launcher, if this wasn't a simulation...",
-                                             "currentFile would be: " + utf8(launcher),
-                                             "Args would be:",
-                                             "keep me",
-                                             "--workdir",
-                                             utf8(workDir)};
-        if (c.skipUpdate) {
-            wouldRun.push_back("--skipUpdate");
-        }
+
+        // Every line in order, with its level. A simulation starts nothing; it says what it
+        // would start.
+        std::vector<SwapLine> expected = {
+            {"Info", "TIME - going to update " + utf8(launcher) + " using " + utf8(newFile)},
+            {"Info", "Launcher is definitely closed."},
+            {"Info", "Simulating update run..."}};
+        const std::vector<SwapLine> swap =
+            expectedSwapLines(c.result, {utf8(newFile), utf8(launcher), utf8(backup)}, "#");
+        expected.insert(expected.end(), swap.begin(), swap.end());
+        expected.push_back({"Info", "Simulation successful, result matched the expected result."});
+        expected.push_back({c.outcomeLevel, c.outcomeLine});
         if (c.relaunch) {
-            ASSERT_GE(run.logTexts.size(), wouldRun.size());
-            EXPECT_EQ(
-                std::vector<std::string>(run.logTexts.end() - wouldRun.size(), run.logTexts.end()),
-                wouldRun);
+            std::vector<std::string> wouldRun = {
+                "Would run launcher, if this wasn't a simulation...",
+                "currentFile would be: " + utf8(launcher),
+                "Args would be:",
+                "keep me",
+                "--workdir",
+                utf8(workDir)};
+            if (c.skipUpdate) {
+                wouldRun.push_back("--skipUpdate");
+            }
+            for (const std::string& text : wouldRun) {
+                expected.push_back({"Info", text});
+            }
             EXPECT_FALSE(run.openedAddress);
         } else {
-            ASSERT_FALSE(run.logTexts.empty());
-            EXPECT_EQ(run.logTexts.back(), "Would exit with error, if this wasn't a simulation...");
+            expected.push_back({"Info", "Would exit with error, if this wasn't a simulation..."});
             EXPECT_EQ(run.openedAddress, help);
         }
+        EXPECT_EQ(normalisedLog(run), expected);
+        EXPECT_FALSE(run.launcherArguments);
     }
 }
 

@@ -136,6 +136,7 @@ UpdaterRun UpdaterRunTest::run(const std::vector<std::wstring>& arguments,
     const std::wstring launcherRecord = in(L"launcher-record-" + std::to_wstring(GetTickCount()));
     const std::wstring urlRecord = in(L"url-record-" + std::to_wstring(GetTickCount()));
     const std::wstring boxRecord = in(L"box-record-" + std::to_wstring(GetTickCount()));
+    const std::wstring mutexRecord = in(L"mutex-record-" + std::to_wstring(GetTickCount()));
     SetEnvironmentVariableW(L"TOLLWICK_LAUNCHER_RECORD", launcherRecord.c_str());
     SetEnvironmentVariableW(L"TOLLWICK_URL_RECORD", urlRecord.c_str());
 
@@ -152,7 +153,8 @@ UpdaterRun UpdaterRunTest::run(const std::vector<std::wstring>& arguments,
     std::wstringstream closer;
     closer << quoteIfContainsSpace(windowsPath(CLOSE_MESSAGE_BOX_EXE))
            << L" \"Ostrel native lancher updater\" " << GetProcessId(updater) << L" "
-           << quoteIfContainsSpace(boxRecord) << L" 600000";
+           << quoteIfContainsSpace(boxRecord) << L" 600000 OstrelLauncher "
+           << quoteIfContainsSpace(mutexRecord);
     HANDLE boxCloser = startProcess(closer.str());
 
     EXPECT_EQ(WaitForSingleObject(updater, 300000), WAIT_OBJECT_0) << "updater did not end";
@@ -166,6 +168,9 @@ UpdaterRun UpdaterRunTest::run(const std::vector<std::wstring>& arguments,
         CloseHandle(boxCloser);
     }
     result.messageBox = waitForUtf16File(boxRecord, 0);
+    if (auto error = waitForUtf16File(mutexRecord, 0)) {
+        result.launcherMutexWithBox = std::wcstoul(error->c_str(), nullptr, 10);
+    }
     readLog(result, logFolder);
 
     // What the updater starts may still be writing its record when the updater has ended; a

@@ -16,6 +16,8 @@ struct UpdaterRun {
     DWORD milliseconds = 0;
     // Caption, a line feed and the text of the message box, when one was shown.
     std::optional<std::wstring> messageBox;
+    // While that box was up: the error of opening the launcher's mutex, 0 when it opened.
+    std::optional<DWORD> launcherMutexWithBox;
     // The statements' texts, without their headers, in the order of the log.
     std::vector<std::string> logTexts;
     std::vector<std::string> logLines;

@@ -1,7 +1,12 @@
 // Plays the user in front of a message box: waits for a visible box with the given caption that
 // belongs to the given process, writes its caption and text (UTF-16, caption first, then a line
-// feed) to the output file, and presses OK.
+// feed) to the output file, and presses OK. Given a mutex name and a second output file, it also
+// writes there, while the box is still up, the error of opening that mutex (0 when it opened) as
+// decimal UTF-16 text.
 // Usage: close_message_box <caption> <process id> <output file> <timeout milliseconds>
+//        [<mutex name> <mutex output file>]
+#include "write_record.h"
+
 #include <windows.h>
 
 #include <string>
@@ -30,7 +35,7 @@ BOOL CALLBACK visit(HWND window, LPARAM parameter) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 5) {
+    if (argc != 5 && argc != 7) {
         return 2;
     }
     Search search = {argv[1], static_cast<DWORD>(_wtoi(argv[2])), nullptr};
@@ -43,6 +48,14 @@ int wmain(int argc, wchar_t** argv) {
             }
             Sleep(20);
         }
+    }
+    if (argc == 7) {
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, argv[5]);
+        const DWORD error = mutex == nullptr ? GetLastError() : 0;
+        if (mutex != nullptr) {
+            CloseHandle(mutex);
+        }
+        writeRecord(argv[6], std::to_wstring(error));
     }
     // The body of a message box is its static control with the id 65535.
     wchar_t text[4096] = {};
