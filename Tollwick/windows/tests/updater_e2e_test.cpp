@@ -18,6 +18,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::Not;
 
 std::string utf8(const std::wstring& text) {
@@ -306,7 +307,7 @@ TEST_F(UpdaterTest, EverySimulationRunsTheFlowWithoutTouchingAFile) {
             expected.push_back({"Info", "Would exit with error, if this wasn't a simulation..."});
             EXPECT_EQ(run.openedAddress, help);
         }
-        EXPECT_EQ(normalisedLog(run), expected);
+        EXPECT_THAT(normalisedLog(run), ElementsAreArray(expected));
         EXPECT_FALSE(run.launcherArguments);
     }
 }
