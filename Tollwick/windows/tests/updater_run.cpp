@@ -165,6 +165,7 @@ UpdaterRun UpdaterRunTest::run(const std::vector<std::wstring>& arguments,
         // The closer writes what it saw before it presses OK, so once the updater has ended
         // there is nothing more to wait for.
         TerminateProcess(boxCloser, 0);
+        WaitForSingleObject(boxCloser, 10000);
         CloseHandle(boxCloser);
     }
     result.messageBox = waitForUtf16File(boxRecord, 0);

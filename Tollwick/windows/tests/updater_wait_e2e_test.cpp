@@ -29,7 +29,9 @@ TEST_F(UpdaterWaitTest, LauncherThatExitsWithinTheWaitIsSeenClosed) {
 TEST_F(UpdaterWaitTest, LauncherThatNeverLetsGoIsWaitedForFiveSecondsThenTheUpdateGoesOn) {
     HANDLE launcherRunning = holdLauncherMutex(12000);
     UpdaterRun run = this->run({launcher, newFile, L"--workdir", workDir}, workDir);
+    // Ended for good before the next test looks for the launcher's mutex.
     TerminateProcess(launcherRunning, 0);
+    WaitForSingleObject(launcherRunning, 10000);
     CloseHandle(launcherRunning);
 
     EXPECT_EQ(run.exitCode, 0u);
