@@ -43,6 +43,30 @@ TEST(LauncherLockTest, WhileTheLauncherRunsEveryProbeFailsAndKeepsNoHandle) {
     EXPECT_FALSE(nameExists(name));
 }
 
+// A launcher running with higher rights holds a mutex that this process may not open: it is just
+// as present as one whose mutex merely exists.
+TEST(LauncherLockTest, ALauncherWhoseMutexMayNotBeOpenedIsPresentToo) {
+    const std::string name = uniqueName("denied");
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ACL grantsNothing;
+    ASSERT_TRUE(InitializeAcl(&grantsNothing, sizeof grantsNothing, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &grantsNothing, FALSE));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    HANDLE launcher = CreateMutexA(&attributes, FALSE, name.c_str());
+    ASSERT_NE(launcher, nullptr);
+    HANDLE refused = CreateMutexA(nullptr, FALSE, name.c_str());
+    ASSERT_EQ(refused, nullptr) << "the mutex should not be ours to open";
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    {
+        LauncherLock lock(name);
+        EXPECT_FALSE(lock.tryAcquire());
+    }
+    CloseHandle(launcher);
+    LauncherLock afterExit(name);
+    EXPECT_TRUE(afterExit.tryAcquire());
+}
+
 TEST(LauncherLockTest, ProbeSucceedsOnceTheLauncherHasExited) {
     const std::string name = uniqueName("exits");
     HANDLE launcher = CreateMutexA(nullptr, FALSE, name.c_str());
