@@ -59,6 +59,27 @@ concept LogNumber = std::integral<T> && !std::same_as<T, bool> && !std::same_as<
                     !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> &&
                     !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 
+namespace detail {
+// The pieces of both message classes go into the adopted statement, text sanitized, or, until a
+// statement is adopted, into the client's text as they are. Unary plus writes the one-byte
+// integer types as numbers, not as characters.
+template <LogNumber T>
+void writeNumber(bool adopted, LogStream& stream, std::ostringstream& reporterStream, T number) {
+    if (adopted) {
+        stream << +number;
+    } else {
+        reporterStream << +number;
+    }
+}
+void writeText(bool adopted, LogStream& stream, std::ostringstream& reporterStream,
+               const char* text);
+void writeText(bool adopted, LogStream& stream, std::ostringstream& reporterStream,
+               const std::string& text);
+// Takes the statement over and empties the client's text, which the statement's text replaces.
+void adoptStatement(bool& adopted, LogStream& stream, std::ostringstream& reporterStream,
+                    LogStream&& statement);
+} // namespace detail
+
 class BreadcrumbLogMessage {
 public:
     BreadcrumbLogMessage(const BreadcrumbLogMessage&) = delete;
@@ -71,12 +92,7 @@ public:
     BreadcrumbLogMessage& operator<<(const char* text);
     BreadcrumbLogMessage& operator<<(const std::string& text);
     template <LogNumber T> BreadcrumbLogMessage& operator<<(T number) {
-        // Unary plus writes the one-byte integer types as numbers, not as characters.
-        if (adopted) {
-            stream << +number;
-        } else {
-            reporterStream << +number;
-        }
+        detail::writeNumber(adopted, stream, reporterStream, number);
         return *this;
     }
 
@@ -109,11 +125,7 @@ public:
     EventLogMessage& operator<<(const char* text);
     EventLogMessage& operator<<(const std::string& text);
     template <LogNumber T> EventLogMessage& operator<<(T number) {
-        if (adopted) {
-            stream << +number;
-        } else {
-            reporterStream << +number;
-        }
+        detail::writeNumber(adopted, stream, reporterStream, number);
         return *this;
     }
 

@@ -101,6 +101,32 @@ std::string reporterText(bool adopted, LogStream& stream, std::ostringstream& re
 
 } // namespace
 
+void detail::writeText(bool adopted, LogStream& stream, std::ostringstream& reporterStream,
+                       const char* text) {
+    if (adopted) {
+        util::writeSanitized(stream.text(), text);
+    } else {
+        reporterStream << text;
+    }
+}
+
+void detail::writeText(bool adopted, LogStream& stream, std::ostringstream& reporterStream,
+                       const std::string& text) {
+    if (adopted) {
+        stream << util::sanitizeString(text);
+    } else {
+        reporterStream << text;
+    }
+}
+
+void detail::adoptStatement(bool& adopted, LogStream& stream, std::ostringstream& reporterStream,
+                            LogStream&& statement) {
+    stream = std::move(statement);
+    adopted = true;
+    reporterStream.str("");
+    reporterStream.clear();
+}
+
 BreadcrumbLogMessage::BreadcrumbLogMessage() {
     reporterStream.setstate(std::ios::badbit);
 }
@@ -130,28 +156,17 @@ BreadcrumbLogMessage::~BreadcrumbLogMessage() {
 }
 
 BreadcrumbLogMessage& BreadcrumbLogMessage::adopt(LogStream&& statement) {
-    stream = std::move(statement);
-    adopted = true;
-    reporterStream.str("");
-    reporterStream.clear();
+    detail::adoptStatement(adopted, stream, reporterStream, std::move(statement));
     return *this;
 }
 
 BreadcrumbLogMessage& BreadcrumbLogMessage::operator<<(const char* text) {
-    if (adopted) {
-        util::writeSanitized(stream.text(), text);
-    } else {
-        reporterStream << text;
-    }
+    detail::writeText(adopted, stream, reporterStream, text);
     return *this;
 }
 
 BreadcrumbLogMessage& BreadcrumbLogMessage::operator<<(const std::string& text) {
-    if (adopted) {
-        stream << util::sanitizeString(text);
-    } else {
-        reporterStream << text;
-    }
+    detail::writeText(adopted, stream, reporterStream, text);
     return *this;
 }
 
@@ -177,28 +192,17 @@ EventLogMessage::~EventLogMessage() {
 }
 
 EventLogMessage& EventLogMessage::adopt(LogStream&& statement) {
-    stream = std::move(statement);
-    adopted = true;
-    reporterStream.str("");
-    reporterStream.clear();
+    detail::adoptStatement(adopted, stream, reporterStream, std::move(statement));
     return *this;
 }
 
 EventLogMessage& EventLogMessage::operator<<(const char* text) {
-    if (adopted) {
-        util::writeSanitized(stream.text(), text);
-    } else {
-        reporterStream << text;
-    }
+    detail::writeText(adopted, stream, reporterStream, text);
     return *this;
 }
 
 EventLogMessage& EventLogMessage::operator<<(const std::string& text) {
-    if (adopted) {
-        stream << util::sanitizeString(text);
-    } else {
-        reporterStream << text;
-    }
+    detail::writeText(adopted, stream, reporterStream, text);
     return *this;
 }
 
