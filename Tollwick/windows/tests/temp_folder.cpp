@@ -1,35 +1,11 @@
 #include "temp_folder.h"
 
+#include "filesystem/tests/temp_folder.h"
+
 #include <fstream>
 #include <sstream>
 
 namespace tollwick::testing {
-
-namespace {
-
-void removeTree(const std::wstring& path) {
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") {
-                continue;
-            }
-            const std::wstring child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(child);
-            } else {
-                DeleteFileW(child.c_str());
-            }
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
-} // namespace
 
 void TempFolderTest::SetUp() {
     wchar_t temp[MAX_PATH];
@@ -43,15 +19,11 @@ void TempFolderTest::SetUp() {
 }
 
 void TempFolderTest::TearDown() {
-    removeTree(folder);
+    ostrel::filesystem::testing::removeTree(folder);
 }
 
 std::wstring fromLinuxPath(const std::string& linuxPath) {
-    std::wstring path = L"Z:";
-    for (char c : linuxPath) {
-        path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    }
-    return path;
+    return ostrel::filesystem::testing::fromLinuxPath(linuxPath).native_wstring();
 }
 
 void writeFile(const std::wstring& path, const std::string& bytes) {
