@@ -13,8 +13,6 @@
 namespace sentry::details {
 namespace {
 
-using ::testing::ElementsAre;
-
 TEST(SentrySchemaRaceTest, RacingFirstRecordsRegisterEachFieldOnce) {
     ASSERT_TRUE(structOfSentryMessage()->fields.empty());
     std::atomic<bool> go{false};
@@ -48,12 +46,7 @@ TEST(SentrySchemaRaceTest, RacingFirstRecordsRegisterEachFieldOnce) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    EXPECT_THAT(fieldNames(*structOfSentryMessage()),
-                ElementsAre("release", "platform", "event_id", "culprit", "level", "timestamp",
-                            "message", "tags", "breadcrumbs", "extra"));
-    EXPECT_THAT(fieldNames(*structOfSentryBreadCrumb()),
-                ElementsAre("level", "timestamp", "message", "category", "type"));
-    EXPECT_THAT(fieldNames(*structOfPostResponseBody()), ElementsAre("id"));
+    expectEveryRecordsFieldsInOrder();
     EXPECT_EQ(structOfSentryMessage()->keyIndex.size(), 10u);
     EXPECT_EQ(typeOfBreadcrumbMap()->kind, reflection::TypeKind::Map);
 }

@@ -65,12 +65,7 @@ TEST_F(SentrySchemaTest, FieldListsHoldEachFieldOnceInDeclarationOrder) {
         PostResponseBody reply;
         reply.setId("x");
     }
-    EXPECT_THAT(fieldNames(*structOfSentryMessage()),
-                ElementsAre("release", "platform", "event_id", "culprit", "level", "timestamp",
-                            "message", "tags", "breadcrumbs", "extra"));
-    EXPECT_THAT(fieldNames(*structOfSentryBreadCrumb()),
-                ElementsAre("level", "timestamp", "message", "category", "type"));
-    EXPECT_THAT(fieldNames(*structOfPostResponseBody()), ElementsAre("id"));
+    expectEveryRecordsFieldsInOrder();
 }
 
 // The distance of a member from the start of its record object.
