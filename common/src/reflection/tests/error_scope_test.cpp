@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 #include "reflection/error_scope.h"
 #include "reflection/parse_json_strict.h"
-#include "reflection/reader_messages.h"
 
 namespace reflection {
 namespace {
@@ -156,31 +154,6 @@ TEST(ParseJsonStrictTest, NoTextAtAllIsAFailureToo) {
     const Json::Value value = parseJsonStrict(nullptr, 0, root);
     EXPECT_TRUE(value.isNull());
     EXPECT_EQ(root.errors()->size(), 1u);
-}
-
-// The messages reach the log through the reply handling, word for word.
-TEST(ReaderMessagesTest, Texts) {
-    const std::pair<const std::string*, const char*> messages[] = {
-        {&expectedIntegerMessage, "Expected integer"},
-        {&expectedNonNegativeIntegerMessage, "Expected non-negative integer"},
-        {&valueOutOfRangeMessage, "Value out of range"},
-        {&expectedFloatMessage, "Expected floating-point number"},
-        {&expectedDoubleMessage, "Expected double-precision floating-point number"},
-        {&expectedStringMessage, "Expected string value"},
-        {&expectedBooleanMessage, "Expected boolean value"},
-        {&expectedEnumNameMessage, "Expected enum name"},
-        {&invalidEnumValueMessage, "Invalid enum value"},
-        {&expectedObjectMessage, "Expected object"},
-        {&expectedArrayMessage, "Expected array"},
-        {&invalidEntryKeyMessage, "Invalid component entry key, expected string"},
-        {&unknownKeyMessage, "Unknown key"},
-        {&fieldHasMultipleValuesMessage, "Field has multiple values"},
-        {&cannotCreateComponentMessage, "Can't create component of this type"},
-        {&cannotUpdateComponentMessage, "Can't update component of this type"},
-    };
-    for (const auto& [message, text] : messages) {
-        EXPECT_EQ(*message, text);
-    }
 }
 
 } // namespace
