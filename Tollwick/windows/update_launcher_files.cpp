@@ -28,6 +28,16 @@ bool runStage(int attempts, logging::LogLevel retryLevel, int* lastError, bool s
     return false;
 }
 
+// A read-only file under the backup name would block every update from now on: DeleteFileW
+// refuses it, and so does, on Windows, the next backup move onto it. A read-only launcher file
+// gives such a backup.
+void clearReadOnly(const std::wstring& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        SetFileAttributesW(file.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+}
+
 } // namespace
 
 std::chrono::steady_clock::time_point retryDeadline(std::chrono::steady_clock::time_point now) {
@@ -64,8 +74,11 @@ int updateLauncherFiles(const std::wstring& newFile, const std::wstring& current
 
     UPDATE_LOG(Info) << "Backing up previous version of the launcher...";
     const bool backedUp = runStage(30, Warning, lastError, simulate, [&] {
-        return simulate ? expectedResult != BACKUP_FAILED
-                        : MoveFileExW(currentFile.c_str(), backupFile.c_str(), sameVolumeMove) != 0;
+        if (simulate) {
+            return expectedResult != BACKUP_FAILED;
+        }
+        clearReadOnly(backupFile);
+        return MoveFileExW(currentFile.c_str(), backupFile.c_str(), sameVolumeMove) != 0;
     });
     if (!backedUp) {
         UPDATE_LOG(Error) << "Could not back up file: " << currentText << " by moving to "
@@ -104,7 +117,11 @@ int updateLauncherFiles(const std::wstring& newFile, const std::wstring& current
     *lastError = 0;
     UPDATE_LOG(Info) << "Removing backup file " << backupText;
     const bool removed = runStage(30, Error, lastError, simulate, [&] {
-        return simulate ? expectedResult == COMPLETE_SUCCESS : DeleteFileW(backupFile.c_str()) != 0;
+        if (simulate) {
+            return expectedResult == COMPLETE_SUCCESS;
+        }
+        clearReadOnly(backupFile);
+        return DeleteFileW(backupFile.c_str()) != 0;
     });
     if (!removed) {
         UPDATE_LOG(Warning) << "Couldn't remove previous version backup: " << backupText

@@ -8,15 +8,32 @@ void PrintTo(const SwapLine& line, std::ostream* out) {
     *out << line.level << ": " << line.text;
 }
 
-std::optional<SwapLine> parseSwapLine(const std::string& line) {
+namespace {
+
+// Level, source file, source line and text of a line in the log's form.
+const std::regex& lineForm() {
     static const std::regex pattern(R"(\[([A-Za-z]+): [0-9]{4}-[0-9]{2}-[0-9]{2} )"
                                     R"([0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{7}: )"
-                                    R"(TollwickWin32\.cpp\([0-9]+\)\] (.*))");
+                                    R"(([A-Za-z0-9_]+\.cpp)\(([0-9]+)\)\] (.*))");
+    return pattern;
+}
+
+} // namespace
+
+std::optional<SwapLine> parseSwapLine(const std::string& line) {
     std::smatch m;
-    if (!std::regex_match(line, m, pattern)) {
+    if (!std::regex_match(line, m, lineForm())) {
         return std::nullopt;
     }
-    return SwapLine{m[1], m[2]};
+    return SwapLine{m[1], m[4]};
+}
+
+std::optional<LogPosition> logPosition(const std::string& line) {
+    std::smatch m;
+    if (!std::regex_match(line, m, lineForm())) {
+        return std::nullopt;
+    }
+    return LogPosition{m[2], std::stoi(m[3])};
 }
 
 SwapLine withoutErrorNumber(SwapLine line) {

@@ -1,4 +1,5 @@
-// The swap's log lines as level and text, and the lines that a run is expected to write.
+// The updater's log lines as level and text or as the source position they name, and the lines
+// that a run is expected to write.
 #pragma once
 
 #include <optional>
@@ -14,8 +15,17 @@ struct SwapLine {
 
 void PrintTo(const SwapLine& line, std::ostream* out);
 
-// The level and text of a line whose header names TollwickWin32.cpp; none for any other line.
+// The level and text of a line in the log's form; none for any other line.
 std::optional<SwapLine> parseSwapLine(const std::string& line);
+
+// The source file (its name without folders) and line that a log line names.
+struct LogPosition {
+    std::string file;
+    int line = 0;
+};
+
+// None for a line that is not in the log's form.
+std::optional<LogPosition> logPosition(const std::string& line);
 
 // The line with the error number of a retry line, or of the leftover-backup warning, made "#".
 SwapLine withoutErrorNumber(SwapLine line);

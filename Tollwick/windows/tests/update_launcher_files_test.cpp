@@ -1,8 +1,9 @@
 // The file swap on real files under Windows: every stage succeeding, a backup that succeeds at its
 // third attempt, a launcher file that is missing, an install that cannot happen and is rolled
-// back, a backup that cannot be deleted, a backup deleted only at its third attempt; and the
-// simulation of every result, which touches no file and makes no pause. Files are held open by a
-// helper process with share mode 0, as a running program would.
+// back, a backup that cannot be deleted, a backup deleted only at its third attempt, read-only
+// files under the backup name; and the simulation of every result, which touches no file and
+// makes no pause. Files are held open by a helper process with share mode 0, as a running program
+// would.
 #include "update_launcher_files.h"
 
 #include "logging/log_system.h"
@@ -158,6 +159,7 @@ protected:
                 ADD_FAILURE() << "not a line of the swap: " << line;
                 continue;
             }
+            EXPECT_EQ(logPosition(line)->file, "update_launcher_files.cpp") << line;
             parsed.push_back(*swapLine);
         }
         return parsed;
@@ -272,18 +274,60 @@ TEST_F(UpdateLauncherFilesTest, InstallThatCannotHappenIsRolledBack) {
 }
 
 TEST_F(UpdateLauncherFilesTest, BackupThatCannotBeDeletedIsLeftOver) {
-    // The backup keeps the launcher file's read-only attribute, and DeleteFileW refuses it.
-    ASSERT_TRUE(SetFileAttributesW(current.c_str(), FILE_ATTRIBUTE_READONLY));
+    // The backup only exists once the removal is announced; it is held open from then on, and
+    // DeleteFileW refuses it.
+    std::optional<FileHolder> holder;
+    onLine = [this, &holder](const std::string& line) {
+        if (line.ends_with("Removing backup file " + utf8(backup))) {
+            holder.emplace(backup);
+            EXPECT_TRUE(holder->holding);
+        }
+    };
     const auto start = Clock::now();
     EXPECT_EQ(run(), LEFTOVER_BACKUP);
     const auto elapsed = Clock::now() - start;
+    holder.reset();
 
-    EXPECT_EQ(swapLines(), expectedSwapLines(LEFTOVER_BACKUP, paths(), "5"));
-    EXPECT_EQ(lastError, 5);
+    EXPECT_EQ(swapLines(), expectedSwapLines(LEFTOVER_BACKUP, paths(), "32"));
+    EXPECT_EQ(lastError, 32);
     EXPECT_GE(elapsed, std::chrono::seconds(29));
     EXPECT_EQ(contents(current), "new");
     EXPECT_EQ(contents(backup), "old");
     EXPECT_FALSE(fs::exists(newFile));
+}
+
+TEST_F(UpdateLauncherFilesTest, ReadOnlyFilesUnderTheBackupNameDoNotBlockTheUpdate) {
+    // A read-only launcher file gives a read-only backup, which DeleteFileW refuses; a read-only
+    // backup left by an earlier run is one that Windows refuses to replace. Either way the
+    // update would fail now and at every later run.
+    struct Case {
+        const char* name;
+        bool readOnlyLauncher;
+        bool readOnlyStaleBackup;
+    };
+    const Case cases[] = {{"read-only launcher file", true, false},
+                          {"read-only stale backup", false, true},
+                          {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        write(current, "old");
+        write(newFile, "new");
+        if (c.readOnlyStaleBackup) {
+            write(backup, "stale");
+            ASSERT_TRUE(SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        if (c.readOnlyLauncher) {
+            ASSERT_TRUE(SetFileAttributesW(current.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        const auto start = Clock::now();
+        EXPECT_EQ(run(), COMPLETE_SUCCESS);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(swapLines(), expectedSwapLines(COMPLETE_SUCCESS, paths(), "0"));
+        EXPECT_EQ(contents(current), "new");
+        EXPECT_FALSE(fs::exists(newFile));
+        EXPECT_FALSE(fs::exists(backup));
+    }
 }
 
 TEST_F(UpdateLauncherFilesTest, SimulationYieldsEveryResultWithoutTouchingAFileOrPausing) {
