@@ -8,6 +8,7 @@
 #include "launcher_lock.h"
 #include "update_launcher_files.h"
 #include "update_log.h"
+#include "user_message.h"
 
 #include "filesystem/path.h"
 #include "filesystem/windows_filesystem.h"
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-const wchar_t* const messageCaption = L"Ostrel native lancher updater";
 
 // The first "--workdir" of the process's whole command line (any ASCII case) that has an entry
 // after it names the work directory.
@@ -150,9 +149,10 @@ int runUpdate(int argc, wchar_t** argv, LauncherLock& lock) {
         break;
     }
 
-    lock.release();
-    if (!success) {
-        MessageBoxW(nullptr, message.str().c_str(), messageCaption, MB_OK);
+    if (success) {
+        lock.release();
+    } else {
+        showUserMessage(lock, message.str());
     }
 
     if (relaunch) {
@@ -176,7 +176,13 @@ int runUpdate(int argc, wchar_t** argv, LauncherLock& lock) {
     if (simulate) {
         UPDATE_LOG(logging::Info) << "Would exit with error, if this wasn't a simulation...";
     }
-    ShellExecuteW(nullptr, nullptr, helpUrl.c_str(), nullptr, nullptr, SW_SHOW);
+    // The shell's result is a number in a handle's clothes; 32 or less is a failure.
+    const INT_PTR opened = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, nullptr, helpUrl.c_str(), nullptr, nullptr, SW_SHOW));
+    if (opened <= 32) {
+        UPDATE_EVENT(logging::Error) << "Could not open the help page: " << buildInfo.helpUrl
+                                     << ", result " << static_cast<int>(opened) << ".";
+    }
     return 1;
 }
 
@@ -203,8 +209,7 @@ int wmain(int argc, wchar_t** argv, wchar_t** /*environment*/) {
     try {
         return runUpdate(argc, argv, lock);
     } catch (...) {
-        MessageBoxW(nullptr, L"Unexpected error has occured, please restart the game.",
-                    messageCaption, MB_OK);
+        showUserMessage(lock, L"Unexpected error has occured, please restart the game.");
         return 1;
     }
 }

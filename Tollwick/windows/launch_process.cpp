@@ -1,5 +1,8 @@
 #include "launch_process.h"
 
+#include "update_log.h"
+#include "utils/text_conversions.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -41,10 +44,16 @@ void launchProcess(std::wstring& launcherPath, std::vector<std::wstring> argumen
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-        // The updater does not wait for the launcher; it only lets go of the handles.
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    if (!CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        // Read before the statement is made, which makes Windows calls of its own.
+        const int error = static_cast<int>(GetLastError());
+        UPDATE_EVENT(logging::Error)
+            << "Could not start the launcher again: " << util::wideToUtf8(launcherPath)
+            << ", error code " << error << ".";
+        return;
     }
+    // The updater does not wait for the launcher; it only lets go of the handles.
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }

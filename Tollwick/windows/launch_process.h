@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// Rewrites '/' to '\' in the caller's path. Whether the launcher started is not reported.
+// Rewrites '/' to '\' in the caller's path. A launcher that cannot be started is written in the
+// log as an error event, with the Windows error code; the caller is not told.
 void launchProcess(std::wstring& launcherPath, std::vector<std::wstring> arguments);
 
 // The argument as one part of a Windows command line, in the form that CommandLineToArgvW and the

@@ -2,6 +2,7 @@
 // message box answered and the help page recorded by helper programs.
 #include "updater_run.h"
 
+#include "build_info.h"
 #include "launch_process.h"
 #include "swap_log.h"
 #include "update_launcher_files.h"
@@ -23,6 +24,28 @@ using ::testing::Not;
 
 std::string utf8(const std::wstring& text) {
     return wideToUtf8ForTest(text);
+}
+
+// The updater's source line that a log line names as its position.
+std::string namedSourceLine(const std::string& logLine) {
+    const std::optional<LogPosition> position = logPosition(logLine);
+    if (!position) {
+        return "";
+    }
+    std::istringstream source(readFile(fromLinuxPath(UPDATER_SOURCE_DIR "/" + position->file)));
+    std::string text;
+    for (int n = 0; n < position->line && std::getline(source, text); ++n) {
+    }
+    return source ? text : "";
+}
+
+// Each line's file and line hold the log statement that wrote it.
+void expectEveryLineNamesItsStatement(const UpdaterRun& run) {
+    static const std::regex statement(R"(\bUPDATE_(LOG|EVENT)\()");
+    for (const std::string& line : run.logLines) {
+        const std::string source = namedSourceLine(line);
+        EXPECT_TRUE(std::regex_search(source, statement)) << line << "\nnames: " << source;
+    }
 }
 
 class UpdaterTest : public UpdaterRunTest {
@@ -70,10 +93,9 @@ TEST_F(UpdaterTest, SuccessfulUpdateSwapsTheFilesAndRestartsTheLauncherWithItsAr
                             "Removing backup file " + bak,
                             "Removed backup " + bak + " successfully.", "Update succeeded!"));
     for (const std::string& line : run.logLines) {
-        EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[Info: [0-9-]{10} [0-9:.]{16}: )"
-                                                      R"(TollwickWin32\.cpp\([0-9]+\)\] .*)")))
-            << line;
+        EXPECT_EQ(parseSwapLine(line).value_or(SwapLine{}).level, "Info") << line;
     }
+    expectEveryLineNamesItsStatement(run);
 }
 
 TEST_F(UpdaterTest, LauncherPathBeyondAsciiIsUpdatedAndLoggedAsUtf8) {
@@ -308,6 +330,7 @@ TEST_F(UpdaterTest, EverySimulationRunsTheFlowWithoutTouchingAFile) {
             EXPECT_EQ(run.openedAddress, help);
         }
         EXPECT_THAT(normalisedLog(run), ElementsAreArray(expected));
+        expectEveryLineNamesItsStatement(run);
         EXPECT_FALSE(run.launcherArguments);
     }
 }
@@ -337,6 +360,51 @@ TEST_F(UpdaterTest, MissingLauncherFileFailsTheBackupAndRestartsWithSkipUpdate) 
     EXPECT_THAT(run.logTexts, Contains("Could not back up file: " + utf8(launcher) +
                                        " by moving to " + utf8(backup) + "."));
     EXPECT_THAT(run.logTexts, Contains("Update failed!"));
+}
+
+TEST_F(UpdaterTest, ALauncherThatCannotBeStartedAgainIsWrittenInTheLog) {
+    writeFile(newFile, "not a program");
+    UpdaterRun run = this->run({launcher, newFile, L"--workdir", workDir}, workDir);
+
+    // The exit code says only that a restart was tried.
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(run.messageBox);
+    EXPECT_FALSE(run.launcherArguments);
+    EXPECT_EQ(readFile(launcher), "not a program");
+    ASSERT_FALSE(run.logLines.empty());
+    EXPECT_EQ(
+        normalisedLog(run).back(),
+        (SwapLine{"Error", "Could not start the launcher again: " + utf8(launcher) +
+                               ", error code " + std::to_string(ERROR_BAD_EXE_FORMAT) + "."}));
+    expectEveryLineNamesItsStatement(run);
+}
+
+TEST_F(UpdaterTest, AHelpPageThatCannotBeOpenedIsWrittenInTheLog) {
+    // The shell's handler of https addresses is a program that does not exist.
+    const std::wstring missing = L"\"" + in(L"no-such-browser.exe") + L"\" \"%1\"";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\https\\shell\\open\\command",
+                            0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()),
+                   static_cast<DWORD>((missing.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    UpdaterRun run = this->run(
+        {launcher, newFile, L"--simulate_COMPLETE_FAILURE", L"--workdir", workDir}, workDir);
+    SetUpTestSuite();
+
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_TRUE(run.messageBox);
+    EXPECT_FALSE(run.openedAddress);
+    ASSERT_FALSE(run.logLines.empty());
+    const SwapLine last = normalisedLog(run).back();
+    EXPECT_EQ(last.level, "Error");
+    const std::string prefix =
+        "Could not open the help page: " + std::string(buildInfo.helpUrl) + ", result ";
+    EXPECT_TRUE(last.text.starts_with(prefix) &&
+                std::regex_match(last.text.substr(prefix.size()), std::regex("[0-9]+\\.")))
+        << last.text;
+    expectEveryLineNamesItsStatement(run);
 }
 
 } // namespace
