@@ -10,6 +10,7 @@ namespace logging::testing {
 namespace {
 
 std::vector<RecordedCall> recorded;
+std::optional<RecordedCall::Kind> failing;
 const std::vector<std::string>* observedLines = nullptr;
 sentry::SentryClient* installedClient = nullptr;
 
@@ -26,6 +27,14 @@ RecordedCall record(RecordedCall::Kind kind, const std::string& text) {
     return call;
 }
 
+void keep(RecordedCall&& call) {
+    const RecordedCall::Kind kind = call.kind;
+    recorded.push_back(std::move(call));
+    if (failing == kind) {
+        throw ClientFailure();
+    }
+}
+
 } // namespace
 
 std::string doubleScrub(const std::string& text) {
@@ -40,6 +49,7 @@ std::string doubleScrub(const std::string& text) {
 void RecordingClientTest::SetUp() {
     CapturingSinkTest::SetUp();
     recorded.clear();
+    failing.reset();
     observedLines = &lines;
 }
 
@@ -65,13 +75,16 @@ std::vector<RecordedCall>& RecordingClientTest::calls() {
     return recorded;
 }
 
+std::optional<RecordedCall::Kind>& RecordingClientTest::failingCall() {
+    return failing;
+}
+
 } // namespace logging::testing
 
 namespace sentry {
 
 std::string SentryClient::scrub(const std::string& text) {
-    logging::testing::recorded.push_back(
-        logging::testing::record(logging::testing::RecordedCall::Scrub, text));
+    logging::testing::keep(logging::testing::record(logging::testing::RecordedCall::Scrub, text));
     return logging::testing::doubleScrub(text);
 }
 
@@ -79,7 +92,7 @@ void SentryClient::sendEvent(const logging::LogLevel& level, const std::string& 
     logging::testing::RecordedCall call =
         logging::testing::record(logging::testing::RecordedCall::SendEvent, text);
     call.level = level;
-    logging::testing::recorded.push_back(std::move(call));
+    logging::testing::keep(std::move(call));
 }
 
 } // namespace sentry
@@ -90,7 +103,7 @@ void SentryMessage::addBreadcrumb(SentryBreadCrumb&& crumb) {
     logging::testing::RecordedCall call =
         logging::testing::record(logging::testing::RecordedCall::AddBreadcrumb, crumb.message);
     call.breadcrumb = std::move(crumb);
-    logging::testing::recorded.push_back(std::move(call));
+    logging::testing::keep(std::move(call));
 }
 
 } // namespace sentry::details

@@ -1,7 +1,8 @@
 // A test double of the error-reporting client. recording_sentry_client.cpp defines the client's
 // three operations for the test program that links it (the library's own definitions are then
 // not linked in), and the fixture installs a client in sentryClient for the length of a test.
-// Every call is recorded with the locks held at the time and the log lines already written.
+// Every call is recorded with the locks held at the time and the log lines already written; the
+// call of the kind set in failingCall then throws ClientFailure.
 #pragma once
 
 #include "capturing_sink.h"
@@ -9,6 +10,8 @@
 #include "utils/SentryAPI.h"
 #include "utils/sentry_records.h"
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,10 @@ struct RecordedCall {
 // The double's scrub replaces every "secret" by "...".
 std::string doubleScrub(const std::string& text);
 
+struct ClientFailure : std::runtime_error {
+    ClientFailure() : std::runtime_error("client failed") {}
+};
+
 class RecordingClientTest : public CapturingSinkTest {
 protected:
     void SetUp() override;
@@ -43,6 +50,8 @@ protected:
     void uninstall();
 
     static std::vector<RecordedCall>& calls();
+    // The kind of call that throws after it is recorded; none while empty. SetUp empties it.
+    static std::optional<RecordedCall::Kind>& failingCall();
     sentry::SentryClient client;
 };
 
