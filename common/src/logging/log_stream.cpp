@@ -7,6 +7,7 @@
 #include <date/date.h>
 
 #include <chrono>
+#include <exception>
 
 namespace logging {
 
@@ -71,15 +72,30 @@ void LogStream::disable() {
     sensitive = false;
 }
 
-LogStream::~LogStream() {
-    if (stream.fail() || !logSystem) {
-        return;
-    }
+void LogStream::writeLine() {
     std::string line = stream.str();
     if (sensitive) {
         line = header + sealLogData(line.substr(header.size()));
     }
     logSystem->log(line);
+}
+
+LogStream::~LogStream() noexcept(false) {
+    if (stream.fail() || !logSystem) {
+        return;
+    }
+    // Any exception in flight counts, not only one that unwinds this statement's own scope: a
+    // statement made inside a destructor that runs during unwinding sees its own scope intact,
+    // and an exception from it would leave that destructor, which is noexcept, and end the process.
+    if (std::uncaught_exceptions() > 0) {
+        try {
+            writeLine();
+        } catch (...) {
+            // The line is dropped; the exception in flight is the one to report.
+        }
+        return;
+    }
+    writeLine();
 }
 
 LogStream makeLogStream(LogLevel level, const char* file, size_t fileLength, int line) {

@@ -1,5 +1,9 @@
 // One log statement: a text stream that starts with the line header (level, UTC time with seven
 // decimals, source file name and line) and hands the whole line to the dispatcher when it ends.
+//
+// Ending a statement can throw: making the line allocates and the sink may fail. Such an exception
+// leaves the destructor for the statement's caller, unless another exception is already in flight;
+// then the line is dropped, since a second exception would end the process.
 #pragma once
 
 #include "logging/log_level.h"
@@ -20,7 +24,7 @@ public:
     LogStream& operator=(LogStream&& other) noexcept;
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
-    ~LogStream();
+    ~LogStream() noexcept(false);
 
     template <typename T> LogStream& operator<<(const T& piece) {
         stream << piece;
@@ -36,6 +40,7 @@ public:
 
 private:
     void disable();
+    void writeLine();
 
     std::ostringstream stream;
     std::string header;
