@@ -10,6 +10,10 @@
 // adopted statement pass through the sanitizer; numbers do not. An event message that adopts no
 // stream writes no line and only speaks to the client.
 //
+// A failure of the client's part (the client itself, or the making of its text) is the client's:
+// that breadcrumb or event is dropped and the line is still written. A failure to make or write
+// the line leaves the destructor as the adopted LogStream's does.
+//
 // Defined with the client in utils/SentryAPI.cpp.
 #pragma once
 
@@ -85,7 +89,7 @@ public:
     BreadcrumbLogMessage(const BreadcrumbLogMessage&) = delete;
     BreadcrumbLogMessage& operator=(const BreadcrumbLogMessage&) = delete;
     // Records the breadcrumb with an installed client, then ends the adopted statement.
-    ~BreadcrumbLogMessage();
+    ~BreadcrumbLogMessage() noexcept(false);
 
     BreadcrumbLogMessage& adopt(LogStream&& statement);
 
@@ -118,7 +122,7 @@ public:
     EventLogMessage(const EventLogMessage&) = delete;
     EventLogMessage& operator=(const EventLogMessage&) = delete;
     // Sends the event to an installed client, then ends the adopted statement, if any.
-    ~EventLogMessage();
+    ~EventLogMessage() noexcept(false);
 
     EventLogMessage& adopt(LogStream&& statement);
 

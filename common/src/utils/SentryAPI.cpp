@@ -99,6 +99,16 @@ std::string reporterText(bool adopted, LogStream& stream, std::ostringstream& re
     return reporterStream.fail() ? std::string() : reporterStream.str();
 }
 
+// The client's part of a statement's end. Whatever it throws (allocation, a lock, the client's
+// own failures) drops that breadcrumb or event only: the statement still writes its line, and
+// the caller hears nothing of it.
+template <typename ClientStep> void reportQuietly(ClientStep step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 void detail::writeText(bool adopted, LogStream& stream, std::ostringstream& reporterStream,
@@ -139,20 +149,22 @@ BreadcrumbLogMessage::BreadcrumbLogMessage(LogLevel level, const char* file, siz
                                                    categoryName(category), type);
 }
 
-BreadcrumbLogMessage::~BreadcrumbLogMessage() {
-    sentry::SentryClient* client = currentSentryClient();
-    if (client == nullptr) {
-        return;
-    }
-    std::string text = reporterText(adopted, stream, reporterStream);
-    if (text.empty()) {
-        return;
-    }
-    breadcrumb.setMessage(std::move(text));
-    std::string scrubbed = client->scrub(breadcrumb.message);
-    std::lock_guard<std::mutex> lock(client->templateMutex);
-    breadcrumb.setMessage(std::move(scrubbed));
-    client->eventTemplate.addBreadcrumb(std::move(breadcrumb));
+BreadcrumbLogMessage::~BreadcrumbLogMessage() noexcept(false) {
+    reportQuietly([this] {
+        sentry::SentryClient* client = currentSentryClient();
+        if (client == nullptr) {
+            return;
+        }
+        std::string text = reporterText(adopted, stream, reporterStream);
+        if (text.empty()) {
+            return;
+        }
+        breadcrumb.setMessage(std::move(text));
+        std::string scrubbed = client->scrub(breadcrumb.message);
+        std::lock_guard<std::mutex> lock(client->templateMutex);
+        breadcrumb.setMessage(std::move(scrubbed));
+        client->eventTemplate.addBreadcrumb(std::move(breadcrumb));
+    });
 }
 
 BreadcrumbLogMessage& BreadcrumbLogMessage::adopt(LogStream&& statement) {
@@ -180,15 +192,17 @@ EventLogMessage::EventLogMessage(LogLevel level, const char* file, size_t fileLe
     writeShortPrefix(reporterStream, level, file, fileLength, line);
 }
 
-EventLogMessage::~EventLogMessage() {
-    sentry::SentryClient* client = currentSentryClient();
-    if (client == nullptr) {
-        return;
-    }
-    const std::string text = reporterText(adopted, stream, reporterStream);
-    if (!text.empty()) {
-        client->sendEvent(level, text);
-    }
+EventLogMessage::~EventLogMessage() noexcept(false) {
+    reportQuietly([this] {
+        sentry::SentryClient* client = currentSentryClient();
+        if (client == nullptr) {
+            return;
+        }
+        const std::string text = reporterText(adopted, stream, reporterStream);
+        if (!text.empty()) {
+            client->sendEvent(level, text);
+        }
+    });
 }
 
 EventLogMessage& EventLogMessage::adopt(LogStream&& statement) {
