@@ -1,0 +1,2 @@
+file(READ build_stamp.h stamp)
+file(APPEND compiled.txt "${stamp}")
