@@ -295,6 +295,23 @@ size_t onCurlHeader(char* buffer, size_t size, size_t count, void* user) {
     }
 }
 
+namespace {
+
+// a + b, held at the nearest end of the range instead of overflowing. libcurl takes a download's
+// total from the reply's Content-Length, which a server may set to the largest curl_off_t; a seek
+// target held at an end lies outside every body all the same.
+int64_t saturatingAdd(int64_t a, int64_t b) {
+    if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (b < 0 && a < std::numeric_limits<int64_t>::min() - b) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return a + b;
+}
+
+} // namespace
+
 int onCurlProgress(void* user, curl_off_t downloadTotal, curl_off_t downloadNow,
                    curl_off_t uploadTotal, curl_off_t uploadNow) {
     if (!user) {
@@ -307,30 +324,14 @@ int onCurlProgress(void* user, curl_off_t downloadTotal, curl_off_t downloadNow,
     try {
         const std::shared_ptr<NetHandler> handler = request.handler();
         if (handler) {
-            handler->onProgress(request, int64_t{downloadNow} + int64_t{uploadNow},
-                                int64_t{downloadTotal} + int64_t{uploadTotal});
+            handler->onProgress(request, saturatingAdd(downloadNow, uploadNow),
+                                saturatingAdd(downloadTotal, uploadTotal));
         }
         return 0;
     } catch (...) {
         return 1;
     }
 }
-
-namespace {
-
-// a + b, held at the nearest end of the range instead of overflowing: such a target lies
-// outside every body all the same.
-int64_t saturatingAdd(int64_t a, int64_t b) {
-    if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) {
-        return std::numeric_limits<int64_t>::max();
-    }
-    if (b < 0 && a < std::numeric_limits<int64_t>::min() - b) {
-        return std::numeric_limits<int64_t>::min();
-    }
-    return a + b;
-}
-
-} // namespace
 
 int onCurlSeek(void* user, curl_off_t offset, int origin) {
     if (!user) {

@@ -291,6 +291,32 @@ TEST_F(TransferCallbackTest, ProgressReportsSumsUnlessCancelled) {
                             std::pair<int64_t, int64_t>(1, 1)));
 }
 
+TEST_F(TransferCallbackTest, ProgressSumsAreHeldAtTheLargestValueInsteadOfOverflowing) {
+    auto handler = std::make_shared<ScriptedHandler>();
+    request().setHandler(handler);
+    const curl_off_t max = std::numeric_limits<curl_off_t>::max();
+    struct Case {
+        const char* name;
+        curl_off_t downloadTotal, downloadNow, uploadTotal, uploadNow;
+        int64_t done, total;
+    };
+    const Case cases[] = {
+        {"largest download total and an upload", max, 0, 46, 46, 46, max},
+        {"both totals largest", max, 0, max, 0, 0, max},
+        {"largest download done and an upload", max, max, 46, 1, max, max},
+        {"exactly the largest", max - 46, max - 1, 46, 1, max, max},
+        {"unknown totals", -1, 10, -1, 5, 15, -2},
+        {"unknown total beside the largest", max, 3, -1, 0, 3, max - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler->progress.clear();
+        EXPECT_EQ(onCurlProgress(user, c.downloadTotal, c.downloadNow, c.uploadTotal, c.uploadNow),
+                  0);
+        EXPECT_THAT(handler->progress, ElementsAre(std::pair<int64_t, int64_t>(c.done, c.total)));
+    }
+}
+
 TEST_F(TransferCallbackTest, ProgressWithoutHandlerGoesOn) {
     EXPECT_EQ(onCurlProgress(user, 10, 5, 0, 0), 0);
     request().cancelled.exchange(1);
