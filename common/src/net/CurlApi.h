@@ -14,10 +14,15 @@
 
 namespace ostrel::net {
 
-// A value that libcurl's option setter reads as a long, an object pointer or a callback.
+// A value that libcurl's option setter reads as a long, an object pointer or a callback. An
+// integer type must fit a long in every value: long is 32 bits wide on Windows, where a 32-bit
+// unsigned value would wrap, so such a value is clamped by the caller.
 template <typename T>
 concept CurlLongOrPointer = std::is_pointer_v<T> ||
-    ((std::is_integral_v<T> || std::is_enum_v<T>)&&sizeof(T) <= sizeof(long));
+                            (std::is_enum_v<T> && sizeof(T) <= sizeof(long)) ||
+                            (std::is_integral_v<T> &&
+                             (sizeof(T) < sizeof(long) ||
+                              (sizeof(T) == sizeof(long) && std::is_signed_v<T>)));
 
 struct CurlApi {
     // The libcurl functions, in the table's order.

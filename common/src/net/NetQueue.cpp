@@ -172,7 +172,12 @@ CURL* createEasyHandle(NetRequestInternal& entry, const std::string& userAgent) 
                                   cookieLine(request.host(), name, value).c_str());
     }
     if (request.timeoutMs != 0) {
-        CurlApi::curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+        // libcurl reads a long, 32 bits wide on Windows: a longer limit is held at the longest one
+        // it can carry, since a wrapped, negative one is refused and leaves no limit at all.
+        const auto longest = static_cast<uint64_t>(std::numeric_limits<long>::max());
+        CurlApi::curl_easy_setopt(
+            easy, CURLOPT_TIMEOUT_MS,
+            static_cast<long>(std::min<uint64_t>(request.timeoutMs, longest)));
     }
 
     curl_slist* list = nullptr;

@@ -148,6 +148,30 @@ TEST_F(TransferSetupTest, NoTimeLimitAndNoResumeForZeroOrLess) {
     }
 }
 
+TEST_F(TransferSetupTest, ATimeLimitBeyondTheRangeOfLongIsHeldAtItsLargestValue) {
+    const bool longIs32Bits = sizeof(long) == 4;
+    struct Case {
+        uint32_t timeoutMs;
+        const char* where32;
+        const char* where64;
+    };
+    const Case cases[] = {
+        {1, "1", "1"},
+        {2147483647u, "2147483647", "2147483647"},
+        {2147483648u, "2147483647", "2147483648"},
+        {4294967295u, "2147483647", "4294967295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeoutMs);
+        resetRecordingCurl();
+        recordingCurl().names = {{entry.get(), "entry"}, {entry->errorBuffer, "errorBuffer"}};
+        request().timeoutMs = c.timeoutMs;
+        setUp();
+        EXPECT_EQ(calls()[opening("").size()],
+                  std::string("setopt TIMEOUT_MS=") + (longIs32Bits ? c.where32 : c.where64));
+    }
+}
+
 TEST_F(TransferSetupTest, ACookieOfAnAddressWithoutHostHasAnEmptyDomain) {
     makeRequest(RequestMethod::Get, "HTTPS://example.com/");
     request().cookies = {{"a", "1"}};
