@@ -12,6 +12,12 @@
 #include <mutex>
 #include <type_traits>
 
+// From 7.87 on, libcurl's headers mark deprecated options and offer this to use one without a
+// warning; the 7.80 interface has neither.
+#ifndef CURL_IGNORE_DEPRECATION
+#define CURL_IGNORE_DEPRECATION(statements) statements
+#endif
+
 namespace ostrel::net {
 
 // A value that libcurl's option setter reads as a long, an object pointer or a callback. An
