@@ -1,5 +1,6 @@
 // The per-kind writers. The kind operations take a non-const object; the writer only reads
-// through them, so it hands them the object with its constness removed.
+// through them, so it hands them the object with its constness removed. Every text that becomes
+// a JSON string or member name is made well-formed UTF-8 first.
 #include "reflection/json_writer.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "reflection/kind_views.h"
 #include "reflection/primitive_types.h"
+#include "reflection/well_formed_utf8.h"
 
 namespace reflection {
 
@@ -29,7 +31,7 @@ Json::Value writeStruct(const void* object, const StructKindInfo& info) {
             Json::Value member =
                 writeValue(static_cast<const char*>(object) + field.offset, *field.type);
             if (!member.isNull()) {
-                result[field.name] = std::move(member);
+                result[toWellFormedUtf8(field.name)] = std::move(member);
             }
         }
     }
@@ -60,7 +62,9 @@ Json::Value writeMap(const void* object, const MapKindInfo& info) {
     for (const std::string& key : map.keys()) {
         Json::Value entry = writeValue(map.find(key), *map.innerType());
         if (!entry.isNull()) {
-            result[key] = std::move(entry);
+            // Keys that differ only in ill-formed bytes can meet here; the later entry replaces
+            // the earlier, as a repeated field name does in a record.
+            result[toWellFormedUtf8(key)] = std::move(entry);
         }
     }
     return result;
@@ -90,9 +94,9 @@ Json::Value toJson(const TypeDescriptor& type, const void* object) {
 Json::Value writeValue(const void* object, const TypeDescriptor& type) {
     switch (type.kind) {
     case TypeKind::Enum:
-        return Json::Value(
+        return Json::Value(toWellFormedUtf8(
             EnumRef(mutableObject(object), *static_cast<const EnumKindInfo*>(type.kindInfo))
-                .toString());
+                .toString()));
     case TypeKind::Optional: {
         const OptionalRef optional(mutableObject(object),
                                    *static_cast<const OptionalKindInfo*>(type.kindInfo));
@@ -152,7 +156,7 @@ Json::Value writePrimitive(const void* object, const TypeDescriptor& type) {
         return Json::Value(as<double>(object));
     }
     if (t == typeOfString()) {
-        return Json::Value(as<std::string>(object));
+        return Json::Value(toWellFormedUtf8(as<std::string>(object)));
     }
     return Json::Value();
 }

@@ -1,10 +1,14 @@
-// The writer: primitive values and their JsonCpp types, the null rules of every kind, and records
-// with repeated names and bases.
+// The writer: primitive values and their JsonCpp types, the null rules of every kind, records
+// with repeated names and bases, and text that is not UTF-8.
 #include <gtest/gtest.h>
+#include <json/writer.h>
 
 #include <limits>
+#include <sstream>
 
+#include "reflection/json_reader.h"
 #include "reflection/json_writer.h"
+#include "reflection/parse_json_strict.h"
 #include "sample_types.h"
 
 namespace reflection {
@@ -14,6 +18,18 @@ using namespace samples;
 
 template <typename T> Json::Value written(const T& object) {
     return toJson(*describe<T>(), &object);
+}
+
+// Written to text as the error-reporting client sends it, parsed strictly and read back.
+template <typename T> T readBack(const T& object) {
+    std::ostringstream text;
+    text << written(object);
+    const std::string json = text.str();
+    OwningErrorScope root([] { return std::string("L"); });
+    T result;
+    fromJson(*describe<T>(), &result, parseJsonStrict(json.data(), json.size(), root), root);
+    EXPECT_FALSE(root.hasErrors()) << json;
+    return result;
 }
 
 TEST(JsonWriterTest, PrimitivesWriteTheirJsonTypes) {
@@ -165,6 +181,45 @@ TEST(JsonWriterTest, NamesDifferingInCaseAreSeparateMembers) {
     EXPECT_EQ(json["id"], 1);
     EXPECT_EQ(json["ID"], 2);
 }
+
+#define U_FFFD "\xEF\xBF\xBD"
+
+TEST(JsonWriterTest, TextThatIsNotUtf8ComesBackWithReplacementsAndItsNeighbours) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string back;
+    };
+    const Case cases[] = {
+        {"Latin-1 byte", "caf\xE9 ok", "caf" U_FFFD " ok"},
+        {"unpaired surrogate", "\xED\xB0\x80!", U_FFFD U_FFFD U_FFFD "!"},
+        {"cut off", "cut \xE2\x82", "cut " U_FFFD},
+        {"overlong", "over\xC0\xAFlong", "over" U_FFFD U_FFFD "long"},
+        {"well-formed", "caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Containers object;
+        object.note = c.text;
+        object.names = {c.text};
+        object.labels = {{"k", c.text}};
+        const Containers back = readBack(object);
+        EXPECT_EQ(back.note, c.back);
+        EXPECT_EQ(back.names, std::vector<std::string>{c.back});
+        EXPECT_EQ(back.labels.at("k"), c.back);
+    }
+}
+
+TEST(JsonWriterTest, KeysDifferingOnlyInIllFormedBytesAreWrittenOnce) {
+    Containers object;
+    object.counts = {{"k\xE9", 1}, {"k\xEA", 2}, {"k\xE9\xE9", 3}, {"caf\xC3\xA9", 4}};
+    // The later of the two keys that meet wins, as a repeated name does in a record.
+    const std::map<std::string, int32_t> expected = {
+        {"k" U_FFFD, 2}, {"k" U_FFFD U_FFFD, 3}, {"caf\xC3\xA9", 4}};
+    EXPECT_EQ(readBack(object).counts, expected);
+}
+
+#undef U_FFFD
 
 TEST(JsonWriterTest, BaseFieldsFollowTheRecordsOwn) {
     Extended e;
