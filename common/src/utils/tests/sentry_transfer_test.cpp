@@ -1,7 +1,8 @@
 // The client end to end: installed over a real queue with the request layer's test worker and the
 // machine's libcurl, posting to a small event store on 127.0.0.1 that each test starts and ends.
-// An event log message becomes one POST that parses back into the event, the store's reply with a
-// member more is warned of and accepted, and its 429 stops the events that follow.
+// An event log message becomes one POST that parses back into the event, also when its text is
+// not UTF-8, the store's reply with a member more is warned of and accepted, and its 429 stops
+// the events that follow.
 #include "utils/SentryAPI.h"
 
 #include "logging/log_message.h"
@@ -16,6 +17,7 @@
 #include "reflection/parse_json_strict.h"
 #include "sentry_log_line.h"
 #include "utils/sentry_schema.h"
+#include "utils/text_conversions.h"
 
 #include <gmock/gmock.h>
 #include <json/reader.h>
@@ -133,6 +135,17 @@ protected:
         return kept;
     }
 
+    // The event that a kept request carries, read back strictly.
+    static details::SentryMessage eventIn(const Json::Value& post) {
+        const std::string body = post["body"].asString();
+        details::SentryMessage event;
+        reflection::OwningErrorScope scope([] { return std::string("event"); });
+        const Json::Value json = reflection::parseJsonStrict(body.data(), body.size(), scope);
+        reflection::fromJson(*details::typeOfSentryMessage(), &event, json, scope);
+        EXPECT_FALSE(scope.hasErrors()) << body;
+        return event;
+    }
+
     void logEvent(int line, const std::string& text) {
         logging::makeEventLogMessage(logging::Error, __FILE__, sizeof __FILE__ - 1, line)
                 .adopt(logging::makeLogStream(logging::Error, __FILE__, sizeof __FILE__ - 1, line))
@@ -170,12 +183,7 @@ TEST_F(SentryTransferTest, AnEventLogMessageBecomesOnePostThatParsesBackIntoTheE
     EXPECT_EQ(post["headers"]["X-Sentry-Auth"].asString(),
               makeAuthHeader(client.projectKey, sentryClientId));
 
-    const std::string body = post["body"].asString();
-    details::SentryMessage event;
-    reflection::OwningErrorScope scope([] { return std::string("event"); });
-    const Json::Value json = reflection::parseJsonStrict(body.data(), body.size(), scope);
-    reflection::fromJson(*details::typeOfSentryMessage(), &event, json, scope);
-    EXPECT_FALSE(scope.hasErrors()) << body;
+    const details::SentryMessage event = eventIn(post);
     EXPECT_EQ(event.culprit, "sentry_transfer_test.cpp(42)");
     EXPECT_EQ(event.message, "sentry_transfer_test.cpp(42) the swap failed");
     EXPECT_EQ(event.level, "error");
@@ -199,6 +207,26 @@ TEST_F(SentryTransferTest, AnEventLogMessageBecomesOnePostThatParsesBackIntoTheE
                 ElementsAre(IsSentryApiLine(
                     "Warning", "Deserializing account response.received: Unknown key")));
     EXPECT_EQ(client.backOffDeadline.load(), 0);
+}
+
+TEST_F(SentryTransferTest, TextThatIsNotUtf8ReachesTheStoreWithItsNeighboursAroundReplacements) {
+    install("/store/ok/");
+    // A Latin-1 byte, and the form that a lone trail surrogate of wide text is logged in.
+    const std::string text =
+        "caf\xE9 ok, " + util::wideToUtf8(std::wstring(1, static_cast<wchar_t>(0xDC00))) + "!";
+    ASSERT_EQ(text, "caf\xE9 ok, \xED\xB0\x80!");
+    logEvent(43, text);
+    ASSERT_TRUE(waitForLine(
+        IsSentryApiLine("Warning", "Deserializing account response.received: Unknown key")));
+    uninstall();
+    const Json::Value kept = received();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(eventIn(kept[0]).message,
+              std::string("sentry_transfer_test.cpp(43) caf\xEF\xBF\xBD ok, "
+                          "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD!"));
+    // Only the event is repaired; the log keeps the text as it was.
+    EXPECT_THAT(linesSoFar(),
+                Contains(::testing::EndsWith("sentry_transfer_test.cpp(43)] " + text)));
 }
 
 TEST_F(SentryTransferTest, TheStoresRetryAfterStopsTheNextEvents) {
