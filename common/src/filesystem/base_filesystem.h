@@ -63,7 +63,8 @@ public:
     virtual bool reserved_op_a(std::uintptr_t, std::uintptr_t, std::error_code& ec) noexcept;
     // Copies through a ".tmp" file beside the target, which is moved onto the target only after a
     // complete copy, so the target never holds a partial copy. Always replaces the target; the
-    // third argument is not read.
+    // third argument is not read. A source that is that ".tmp" file is refused with
+    // std::errc::invalid_argument before anything is opened.
     virtual bool copy_file(const path& from, const path& to, std::uintptr_t unused,
                            std::error_code& ec) noexcept;
     // Unused slot: nothing implements or calls it.

@@ -270,6 +270,24 @@ TEST_F(CopyFileTest, MissingSourceCreatesNothing) {
     EXPECT_FALSE(fs.has_file("/D/dir/new.tmp"));
 }
 
+TEST_F(CopyFileTest, ASourceNamedAsTheTemporaryFileIsRefusedWithNothingTouched) {
+    fs.add_file("/D/dir/target.tmp", "source contents");
+    EXPECT_FALSE(fs.copy_file(generic("/D/dir/target.tmp"), generic("/D/dir/target"), 0, ec));
+    EXPECT_EQ(ec, std::make_error_code(std::errc::invalid_argument));
+    EXPECT_THAT(fs.calls, ElementsAre());
+    EXPECT_EQ(fs.contents("/D/dir/target.tmp"), "source contents");
+    EXPECT_EQ(fs.contents("/D/dir/target"), "old contents");
+}
+
+TEST_F(CopyFileTest, ASourceWhoseNameOnlyEndsInTmpIsCopied) {
+    fs.add_file("/D/dir/target.tmp", "source contents");
+    EXPECT_TRUE(fs.copy_file(generic("/D/dir/target.tmp"), generic("/D/dir/other"), 0, ec));
+    EXPECT_EQ(fs.contents("/D/dir/other"), "source contents");
+    EXPECT_TRUE(fs.copy_file(generic("/D/dir/target"), generic("/D/dir/target.tmp"), 0, ec));
+    EXPECT_EQ(fs.contents("/D/dir/target.tmp"), "old contents");
+    EXPECT_FALSE(fs.has_file("/D/dir/target.tmp.tmp"));
+}
+
 TEST_F(CopyFileTest, FailureLeavesTheTargetAsItWasAndNoTemporaryFile) {
     const std::error_code injected(1117, std::system_category());
     struct Case {

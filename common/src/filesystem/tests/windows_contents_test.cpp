@@ -248,6 +248,41 @@ TEST_F(CopyFileOnWindowsTest, CopiesInThreeChunksAndReplacesTheTarget) {
     EXPECT_FALSE(entryExists(in("target.bin.tmp")));
 }
 
+TEST_F(CopyFileOnWindowsTest, ASourceThatIsTheTemporaryFileIsRefusedWithNothingTouched) {
+    writeFile(in("target.bin.tmp"), "source contents");
+    writeFile(in("target.bin"), "old");
+    makeFolder(in("sub"));
+    struct Case {
+        const char* name;
+        path source;
+        // Made from the folder "sub" as the current directory.
+        bool relative;
+    };
+    const Case cases[] = {
+        {"the same name", in("target.bin.tmp"), false},
+        {"in other letter case", in("TARGET.Bin.TMP"), false},
+        {"through a parent step", in("sub/../target.bin.tmp"), false},
+        {"relative to the current directory", path::from_windows_string("..\\target.bin.tmp"),
+         true},
+    };
+    const path working = fs.current_path(ec);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.relative) {
+            ASSERT_TRUE(fs.current_path(in("sub"), ec));
+        }
+        ec = sentinel;
+        const bool copied = fs.copy_file(c.source, in("target.bin"), 0, ec);
+        const std::error_code result = ec;
+        ASSERT_TRUE(fs.current_path(working, ec));
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(result, std::make_error_code(std::errc::invalid_argument));
+        EXPECT_TRUE(fs.requested.empty());
+        EXPECT_EQ(readFile(in("target.bin.tmp")), "source contents");
+        EXPECT_EQ(readFile(in("target.bin")), "old");
+    }
+}
+
 TEST_F(CopyFileOnWindowsTest, FailedCopyLeavesNoPartialTarget) {
     fs.failingWrite = 3;
     EXPECT_FALSE(fs.copy_file(in("source.bin"), in("target.bin"), 0, ec));
