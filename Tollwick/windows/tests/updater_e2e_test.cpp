@@ -114,6 +114,18 @@ TEST_F(UpdaterTest, LauncherPathBeyondAsciiIsUpdatedAndLoggedAsUtf8) {
     EXPECT_EQ(*run.launcherArguments, (std::vector<std::wstring>{L"--workdir", workDir}));
 }
 
+TEST_F(UpdaterTest, ReadOnlyLauncherFileIsUpdatedWithoutABackupLeft) {
+    ASSERT_TRUE(SetFileAttributesW(launcher.c_str(), FILE_ATTRIBUTE_READONLY));
+    UpdaterRun run = this->run({launcher, newFile, L"--workdir", workDir}, workDir);
+
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(run.messageBox);
+    EXPECT_LT(run.milliseconds, 10000u);
+    expectUpdated();
+    EXPECT_THAT(run.logTexts, Contains("Removed backup " + utf8(backup) + " successfully."));
+    EXPECT_TRUE(run.launcherArguments);
+}
+
 TEST_F(UpdaterTest, BackupSucceedsOnceATransientLockIsGone) {
     const std::wstring suffix = std::to_wstring(GetCurrentProcessId());
     const std::wstring readyName = L"TollwickHoldReady" + suffix;
