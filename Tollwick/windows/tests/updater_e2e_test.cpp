@@ -393,14 +393,7 @@ TEST_F(UpdaterTest, ALauncherThatCannotBeStartedAgainIsWrittenInTheLog) {
 
 TEST_F(UpdaterTest, AHelpPageThatCannotBeOpenedIsWrittenInTheLog) {
     // The shell's handler of https addresses is a program that does not exist.
-    const std::wstring missing = L"\"" + in(L"no-such-browser.exe") + L"\" \"%1\"";
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\https\\shell\\open\\command",
-                            0, KEY_SET_VALUE, &key),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()),
-                   static_cast<DWORD>((missing.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    setHttpsHandler(L"\"" + in(L"no-such-browser.exe") + L"\" \"%1\"");
     UpdaterRun run = this->run(
         {launcher, newFile, L"--simulate_COMPLETE_FAILURE", L"--workdir", workDir}, workDir);
     SetUpTestSuite();

@@ -2,6 +2,7 @@
 
 #include "build_info.h"
 #include "launch_process.h"
+#include "user_message.h"
 
 #include <shellapi.h>
 
@@ -15,6 +16,8 @@ namespace {
 std::wstring windowsPath(const char* linuxPath) {
     return fromLinuxPath(linuxPath);
 }
+
+} // namespace
 
 // The helpers write their records under a side name and move them into place; the wait ends
 // once the record is there with something in it.
@@ -34,7 +37,15 @@ std::optional<std::wstring> waitForUtf16File(const std::wstring& path, DWORD mil
     }
 }
 
-} // namespace
+HANDLE startMessageBoxCloser(DWORD processId, const std::wstring& boxRecord,
+                             const std::wstring& mutexName, const std::wstring& mutexRecord) {
+    std::wstringstream closer;
+    closer << quoteIfContainsSpace(windowsPath(CLOSE_MESSAGE_BOX_EXE)) << L" \""
+           << userMessageCaption << L"\" " << processId << L" " << quoteIfContainsSpace(boxRecord)
+           << L" 600000 " << quoteIfContainsSpace(mutexName) << L" "
+           << quoteIfContainsSpace(mutexRecord);
+    return startProcess(closer.str());
+}
 
 HANDLE startProcess(const std::wstring& commandLine) {
     std::wstring text = commandLine;
@@ -92,9 +103,7 @@ std::wstring helpPageAddress() {
     return std::wstring(url.begin(), url.end());
 }
 
-void UpdaterRunTest::SetUpTestSuite() {
-    // The shell opens https addresses with this command; the recorder stands in for a browser.
-    const std::wstring command = L"\"" + windowsPath(RECORD_URL_EXE) + L"\" \"%1\"";
+void setHttpsHandler(const std::wstring& command) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\https\\shell\\open\\command",
                               0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
@@ -102,6 +111,11 @@ void UpdaterRunTest::SetUpTestSuite() {
     RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
+}
+
+void UpdaterRunTest::SetUpTestSuite() {
+    // The recorder stands in for a browser.
+    setHttpsHandler(L"\"" + windowsPath(RECORD_URL_EXE) + L"\" \"%1\"");
 }
 
 void UpdaterRunTest::SetUp() {
@@ -150,12 +164,8 @@ UpdaterRun UpdaterRunTest::run(const std::vector<std::wstring>& arguments,
     if (updater == nullptr) {
         return result;
     }
-    std::wstringstream closer;
-    closer << quoteIfContainsSpace(windowsPath(CLOSE_MESSAGE_BOX_EXE))
-           << L" \"Ostrel native lancher updater\" " << GetProcessId(updater) << L" "
-           << quoteIfContainsSpace(boxRecord) << L" 600000 OstrelLauncher "
-           << quoteIfContainsSpace(mutexRecord);
-    HANDLE boxCloser = startProcess(closer.str());
+    HANDLE boxCloser =
+        startMessageBoxCloser(GetProcessId(updater), boxRecord, L"OstrelLauncher", mutexRecord);
 
     EXPECT_EQ(WaitForSingleObject(updater, 300000), WAIT_OBJECT_0) << "updater did not end";
     result.milliseconds = GetTickCount() - start;

@@ -52,6 +52,14 @@ protected:
 };
 
 HANDLE startProcess(const std::wstring& commandLine);
+// Plays the user in front of the process's message box: records its caption and text, and, while
+// it is up, the error of opening the named mutex (0 when it opened); then presses OK.
+HANDLE startMessageBoxCloser(DWORD processId, const std::wstring& boxRecord,
+                             const std::wstring& mutexName, const std::wstring& mutexRecord);
+// A record of the helpers, once it is there with something in it; none after the time given.
+std::optional<std::wstring> waitForUtf16File(const std::wstring& path, DWORD milliseconds);
+// Points the prefix's handler of https addresses, which the shell runs, at this command.
+void setHttpsHandler(const std::wstring& command);
 // Reads updateLog.txt of the folder into the run's lines and texts.
 void readLog(UpdaterRun& result, const std::wstring& logFolder);
 std::string wideToUtf8ForTest(const std::wstring& text);

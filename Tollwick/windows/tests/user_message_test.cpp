@@ -3,11 +3,7 @@
 #include "updater_run.h"
 #include "user_message.h"
 
-#include "launch_process.h"
-
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace tollwick::testing {
 namespace {
@@ -20,12 +16,7 @@ TEST_F(UserMessageTest, TheLauncherNameIsFreeWhileTheBoxIsUp) {
     ASSERT_TRUE(lock.tryAcquire());
     const std::wstring boxRecord = in(L"box");
     const std::wstring mutexRecord = in(L"mutex");
-    std::wstringstream closer;
-    closer << quoteIfContainsSpace(fromLinuxPath(CLOSE_MESSAGE_BOX_EXE)) << L" \""
-           << userMessageCaption << L"\" " << GetCurrentProcessId() << L" "
-           << quoteIfContainsSpace(boxRecord) << L" 60000 " << name << L" "
-           << quoteIfContainsSpace(mutexRecord);
-    HANDLE user = startProcess(closer.str());
+    HANDLE user = startMessageBoxCloser(GetCurrentProcessId(), boxRecord, name, mutexRecord);
     ASSERT_NE(user, nullptr);
 
     showUserMessage(lock, L"Unexpected error has occured, please restart the game.");
@@ -35,13 +26,10 @@ TEST_F(UserMessageTest, TheLauncherNameIsFreeWhileTheBoxIsUp) {
     CloseHandle(user);
     EXPECT_EQ(code, 0u);
 
-    const std::string box = readFile(boxRecord);
-    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(box.data()), box.size() / 2),
+    EXPECT_EQ(waitForUtf16File(boxRecord, 0),
               L"Ostrel native lancher updater\n"
               L"Unexpected error has occured, please restart the game.");
-    const std::string error = readFile(mutexRecord);
-    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(error.data()), error.size() / 2),
-              std::to_wstring(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(waitForUtf16File(mutexRecord, 0), std::to_wstring(ERROR_FILE_NOT_FOUND));
 }
 
 } // namespace
