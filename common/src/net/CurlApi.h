@@ -20,9 +20,10 @@
 
 namespace ostrel::net {
 
-// A value that libcurl's option setter reads as a long, an object pointer or a callback. An
-// integer type must fit a long in every value: long is 32 bits wide on Windows, where a 32-bit
-// unsigned value would wrap, so such a value is clamped by the caller.
+// A value that the option setter hands on as the long, object pointer or callback that libcurl
+// reads: a pointer, an enumeration no wider than a long, or an integer type whose every value a
+// long holds. long is 32 bits wide on Windows, so there no 32-bit unsigned type is one; the caller
+// clamps such a value into a long first.
 template <typename T>
 concept CurlLongOrPointer = std::is_pointer_v<T> ||
                             (std::is_enum_v<T> && sizeof(T) <= sizeof(long)) ||
@@ -65,6 +66,11 @@ struct CurlApi {
     static CURLcode curl_easy_setopt(CURL* handle, CURLoption option, Value value);
     // For options that libcurl reads as a curl_off_t (the ..._LARGE ones).
     static CURLcode curl_easy_setopt(CURL* handle, CURLoption option, curl_off_t value);
+    // Every other value (an unsigned one as wide as a long or wider, a wider integer or
+    // enumeration, a floating-point number) would reach the curl_off_t form by an implicit
+    // conversion, and libcurl would read a long from the 64-bit argument: it does not compile.
+    template <typename Value>
+    static CURLcode curl_easy_setopt(CURL* handle, CURLoption option, Value value) = delete;
     // Leaves the answer place untouched while unbound.
     static CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, void* answer);
     static curl_slist* curl_slist_append(curl_slist* list, const char* text);
