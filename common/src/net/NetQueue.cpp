@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -123,13 +124,20 @@ void setSchannelOptions(CURL* easy) {
     }
 }
 
+struct EasyCleanup {
+    void operator()(CURL* handle) const { CurlApi::curl_easy_cleanup(handle); }
+};
+
 } // namespace
 
 CURL* createEasyHandle(NetRequestInternal& entry, const std::string& userAgent) {
-    CURL* easy = CurlApi::curl_easy_init();
-    if (!easy) {
+    // Owned here until it is handed back, so that an exception on the way (a log line that
+    // cannot be written, memory running out) cleans the handle up as it passes to the caller.
+    std::unique_ptr<CURL, EasyCleanup> owned(CurlApi::curl_easy_init());
+    if (!owned) {
         return nullptr;
     }
+    CURL* const easy = owned.get();
     NetRequest& request = *entry.request;
     void* const self = &entry;
 
@@ -187,7 +195,6 @@ CURL* createEasyHandle(NetRequestInternal& entry, const std::string& userAgent) 
             // Out of memory: a request without all of its header fields is not the one that was
             // asked for, so none is sent.
             CurlApi::curl_slist_free_all(list);
-            CurlApi::curl_easy_cleanup(easy);
             return nullptr;
         }
         list = longer;
@@ -232,7 +239,7 @@ CURL* createEasyHandle(NetRequestInternal& entry, const std::string& userAgent) 
     } else if (session->backend == CURLSSLBACKEND_SCHANNEL) {
         setSchannelOptions(easy);
     }
-    return easy;
+    return owned.release();
 }
 
 // --- the callbacks ---------------------------------------------------------------------------

@@ -86,7 +86,8 @@ public:
 };
 
 // A new transfer handle configured for the entry's request, or null when libcurl made none. The
-// caller owns the handle; the header list it builds is stored in the entry.
+// caller owns the handle; the header list it builds is stored in the entry. An exception from a
+// log statement or an allocation passes to the caller after the handle has been cleaned up.
 CURL* createEasyHandle(NetRequestInternal& entry, const std::string& userAgent);
 
 // libcurl's callbacks; each receives the entry as its user pointer and never throws.

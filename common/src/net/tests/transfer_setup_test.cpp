@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace ostrel::net::testing {
 namespace {
 
@@ -220,6 +222,51 @@ TEST_F(TransferSetupTest, AFailedHeaderAppendReleasesEverythingAndGivesNoHandle)
     EXPECT_EQ(entry->headerList, nullptr);
     EXPECT_EQ(recordingCurl().liveListNodes, 0);
     EXPECT_THAT(recordingCurl().liveHandles, IsEmpty());
+}
+
+TEST_F(TransferSetupTest, ALineThatCannotBeWrittenPassesToTheCallerAfterTheHandleIsCleanedUp) {
+    curl_version_info_data v743{};
+    v743.version_num = 0x072B00;
+    struct Case {
+        const char* name;
+        bool pinRefused;
+        CURLcode tlsResult;
+        bool tlsEmpty;
+        curl_sslbackend backend;
+        bool headerListSet;
+    };
+    const Case cases[] = {
+        {"refused pin", true, CURLE_OK, false, CURLSSLBACKEND_OPENSSL, false},
+        {"failed TLS-session query", false, CURLE_UNKNOWN_OPTION, false, CURLSSLBACKEND_NONE, true},
+        {"empty TLS-session answer", false, CURLE_OK, true, CURLSSLBACKEND_NONE, true},
+        {"Schannel 7.43", false, CURLE_OK, false, CURLSSLBACKEND_SCHANNEL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRecordingCurl();
+        entry = std::make_unique<NetRequestInternal>();
+        entry->request = std::make_shared<NetRequest>(RequestMethod::Get, "https://example.com/");
+        request().headers["A"] = "1";
+        if (c.pinRefused) {
+            request().pinnedKeyHashes = {"AAAA="};
+            recordingCurl().failingOptions[CURLOPT_PINNEDPUBLICKEY] = CURLE_NOT_BUILT_IN;
+        }
+        recordingCurl().getinfoResult = c.tlsResult;
+        recordingCurl().writeTlsAnswer = c.tlsResult == CURLE_OK;
+        recordingCurl().emptyTlsAnswer = c.tlsEmpty;
+        recordingCurl().tlsSession.backend = c.backend;
+        recordingCurl().versionRecord = &v743;
+        sinkFails = true;
+
+        EXPECT_THROW(setUp(), logging::testing::SinkFailure);
+        EXPECT_EQ(recordingCurl().createdHandles, 1);
+        EXPECT_EQ(std::count(calls().begin(), calls().end(), "cleanup H1"), 1);
+        EXPECT_THAT(recordingCurl().liveHandles, IsEmpty());
+        // A list that was set on the handle stays with the entry, which releases it.
+        EXPECT_EQ(entry->headerList != nullptr, c.headerListSet);
+        entry.reset();
+        EXPECT_EQ(recordingCurl().liveListNodes, 0);
+    }
 }
 
 TEST_F(TransferSetupTest, TlsBackEndStep) {
