@@ -23,15 +23,25 @@ template <typename T> const T& as(const void* object) {
     return *static_cast<const T*>(object);
 }
 
+// Well-formed text, nearly all of it and every field name, goes to JsonCpp as it is: it costs one
+// check of its bytes, and only ill-formed text a repaired copy.
+Json::Value stringValue(const std::string& text) {
+    return isWellFormedUtf8(text) ? Json::Value(text) : Json::Value(toWellFormedUtf8(text));
+}
+
+Json::Value& member(Json::Value& object, const std::string& name) {
+    return isWellFormedUtf8(name) ? object[name] : object[toWellFormedUtf8(name)];
+}
+
 Json::Value writeStruct(const void* object, const StructKindInfo& info) {
     Json::Value result(Json::objectValue);
     for (const StructInfo* record = StructRef(mutableObject(object), info).innerType(); record;
          record = record->base) {
         for (const FieldRecord& field : record->fields) {
-            Json::Value member =
+            Json::Value value =
                 writeValue(static_cast<const char*>(object) + field.offset, *field.type);
-            if (!member.isNull()) {
-                result[toWellFormedUtf8(field.name)] = std::move(member);
+            if (!value.isNull()) {
+                member(result, field.name) = std::move(value);
             }
         }
     }
@@ -64,7 +74,7 @@ Json::Value writeMap(const void* object, const MapKindInfo& info) {
         if (!entry.isNull()) {
             // Keys that differ only in ill-formed bytes can meet here; the later entry replaces
             // the earlier, as a repeated field name does in a record.
-            result[toWellFormedUtf8(key)] = std::move(entry);
+            member(result, key) = std::move(entry);
         }
     }
     return result;
@@ -94,9 +104,9 @@ Json::Value toJson(const TypeDescriptor& type, const void* object) {
 Json::Value writeValue(const void* object, const TypeDescriptor& type) {
     switch (type.kind) {
     case TypeKind::Enum:
-        return Json::Value(toWellFormedUtf8(
+        return stringValue(
             EnumRef(mutableObject(object), *static_cast<const EnumKindInfo*>(type.kindInfo))
-                .toString()));
+                .toString());
     case TypeKind::Optional: {
         const OptionalRef optional(mutableObject(object),
                                    *static_cast<const OptionalKindInfo*>(type.kindInfo));
@@ -156,7 +166,7 @@ Json::Value writePrimitive(const void* object, const TypeDescriptor& type) {
         return Json::Value(as<double>(object));
     }
     if (t == typeOfString()) {
-        return Json::Value(toWellFormedUtf8(as<std::string>(object)));
+        return stringValue(as<std::string>(object));
     }
     return Json::Value();
 }

@@ -46,7 +46,7 @@ Lead leadOf(uint8_t byte) {
 
 // The number of bytes from i on that form one well-formed sequence, or, as a negative number,
 // the length of the maximal ill-formed subpart that starts there.
-std::ptrdiff_t measure(const std::string& text, size_t i) {
+std::ptrdiff_t measure(std::string_view text, size_t i) {
     const auto byte = [&](size_t at) { return static_cast<uint8_t>(text[at]); };
     if (byte(i) < 0x80) {
         return 1;
@@ -65,12 +65,35 @@ std::ptrdiff_t measure(const std::string& text, size_t i) {
     return static_cast<std::ptrdiff_t>(lead.length);
 }
 
+// The length of the longest well-formed start of the text. ASCII, the bulk of every text, needs
+// no look at the table.
+size_t wellFormedPrefix(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<uint8_t>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::ptrdiff_t n = measure(text, i);
+        if (n < 0) {
+            break;
+        }
+        i += static_cast<size_t>(n);
+    }
+    return i;
+}
+
 } // namespace
 
+bool isWellFormedUtf8(std::string_view text) {
+    return wellFormedPrefix(text) == text.size();
+}
+
 std::string toWellFormedUtf8(const std::string& text) {
+    size_t i = wellFormedPrefix(text);
     std::string result;
     result.reserve(text.size());
-    size_t i = 0;
+    result.append(text, 0, i);
     while (i < text.size()) {
         const std::ptrdiff_t n = measure(text, i);
         if (n > 0) {

@@ -5,8 +5,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace reflection {
+
+// Whether the text is well-formed UTF-8 already, as nearly every text is: one pass over its bytes
+// that copies nothing, so that only ill-formed text pays for a repaired copy.
+bool isWellFormedUtf8(std::string_view text);
 
 // The text with each maximal ill-formed subpart replaced by U+FFFD, in the manner the Unicode
 // Standard recommends: a sequence that goes wrong after a valid start loses only the bytes read so

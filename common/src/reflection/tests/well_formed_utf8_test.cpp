@@ -1,5 +1,5 @@
-// The repair of text that is not UTF-8: one U+FFFD for each maximal ill-formed subpart, the bytes
-// around it kept, and well-formed text returned unchanged.
+// The check and the repair of text that is not UTF-8: one U+FFFD for each maximal ill-formed
+// subpart, the bytes around it kept, and well-formed text returned unchanged.
 #include "reflection/well_formed_utf8.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@ TEST(WellFormedUtf8Test, WellFormedTextIsUnchanged) {
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
+        EXPECT_TRUE(isWellFormedUtf8(text));
         EXPECT_EQ(toWellFormedUtf8(text), text);
     }
 }
@@ -63,7 +64,9 @@ TEST(WellFormedUtf8Test, EachMaximalIllFormedSubpartBecomesOneReplacement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_FALSE(isWellFormedUtf8(c.text));
         EXPECT_EQ(toWellFormedUtf8(c.text), c.expected);
+        EXPECT_TRUE(isWellFormedUtf8(c.expected));
     }
 }
 
