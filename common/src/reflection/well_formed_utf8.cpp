@@ -1,11 +1,13 @@
 // One pass over the bytes, after the table of well-formed byte sequences in chapter 3 of the
 // Unicode Standard: the lead byte fixes the length and the range of the second byte, which is
 // where overlong forms, surrogates and code points beyond U+10FFFF are told apart; every later
-// byte is a plain continuation byte.
+// byte is a plain continuation byte. The check copies nothing, and a repair copies the
+// well-formed start of the text whole and goes sequence by sequence only from there.
 #include "reflection/well_formed_utf8.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace reflection {
 
@@ -65,20 +67,31 @@ std::ptrdiff_t measure(std::string_view text, size_t i) {
     return static_cast<std::ptrdiff_t>(lead.length);
 }
 
-// The length of the longest well-formed start of the text. ASCII, the bulk of every text, needs
-// no look at the table.
-size_t wellFormedPrefix(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<uint8_t>(text[i]) < 0x80) {
-            ++i;
-            continue;
+// Where the run of ASCII bytes from i on ends: ASCII, the bulk of every text, is passed over eight
+// bytes at a time with no look at the table.
+size_t asciiRunEnd(std::string_view text, size_t i) {
+    constexpr uint64_t highBits = 0x8080808080808080;
+    for (uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & highBits) {
+            break;
         }
+    }
+    while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// The length of the longest well-formed start of the text.
+size_t wellFormedPrefix(std::string_view text) {
+    size_t i = asciiRunEnd(text, 0);
+    while (i < text.size()) {
         const std::ptrdiff_t n = measure(text, i);
         if (n < 0) {
             break;
         }
-        i += static_cast<size_t>(n);
+        i = asciiRunEnd(text, i + static_cast<size_t>(n));
     }
     return i;
 }

@@ -70,6 +70,23 @@ TEST(WellFormedUtf8Test, EachMaximalIllFormedSubpartBecomesOneReplacement) {
     }
 }
 
+// ASCII is passed over eight bytes at a time: a sequence anywhere in a longer ASCII text, at the
+// start or end of a word or across two, is found where it is.
+TEST(WellFormedUtf8Test, ASequenceIsFoundAtEveryPlaceInALongerAsciiText) {
+    const std::string ascii(24, 'a');
+    for (size_t at = 0; at <= ascii.size(); ++at) {
+        SCOPED_TRACE(at);
+        const std::string before = ascii.substr(0, at);
+        const std::string after = ascii.substr(at);
+        const std::string wellFormed = before + "\xC3\xA9" + after;
+        EXPECT_TRUE(isWellFormedUtf8(wellFormed));
+        EXPECT_EQ(toWellFormedUtf8(wellFormed), wellFormed);
+        const std::string illFormed = before + "\xE9" + after;
+        EXPECT_FALSE(isWellFormedUtf8(illFormed));
+        EXPECT_EQ(toWellFormedUtf8(illFormed), before + U_FFFD + after);
+    }
+}
+
 #undef U_FFFD
 
 } // namespace
