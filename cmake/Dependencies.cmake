@@ -1,5 +1,6 @@
 # Imported targets for the third-party libraries, the same names in both builds:
 #   dep::gtest dep::jsoncpp dep::sodium dep::utfcpp dep::date dep::curl_headers
+# and, natively only, dep::benchmark for the benchmarks.
 # The native build takes Debian's -dev packages; the win32 build takes the libraries that
 # scripts/bootstrap cross-built into its cache, and copies of the header-only folders, so the
 # cross compiler never sees the host's whole /usr/include.
@@ -71,4 +72,7 @@ else()
   target_link_libraries(dep::sodium INTERFACE PkgConfig::SODIUM)
   find_package(CURL REQUIRED)
   target_include_directories(dep::curl_headers INTERFACE ${CURL_INCLUDE_DIRS})
+  find_package(benchmark REQUIRED)
+  add_library(dep::benchmark INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(dep::benchmark INTERFACE benchmark::benchmark)
 endif()

@@ -85,18 +85,27 @@ std::string text(const Json::Value& json) {
     return body.str();
 }
 
+// Out of line, so that a profiler can count the instructions of one writing on its own:
+//   valgrind --tool=callgrind '--toggle-collect=*writeByHand*' ... --benchmark_min_time=0
+[[gnu::noinline]] std::string writeByHand(const SentryMessage& event) {
+    return text(byHand(event));
+}
+
+[[gnu::noinline]] std::string writeThroughToJson(const SentryMessage& event) {
+    return text(reflection::toJson(*sentry::details::typeOfSentryMessage(), &event));
+}
+
 void writtenByHand(benchmark::State& state) {
     const SentryMessage event = makeEvent("");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(text(byHand(event)));
+        benchmark::DoNotOptimize(writeByHand(event));
     }
 }
 
 void writtenThroughToJson(benchmark::State& state, const std::string& breadcrumbEnd) {
     const SentryMessage event = makeEvent(breadcrumbEnd);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            text(reflection::toJson(*sentry::details::typeOfSentryMessage(), &event)));
+        benchmark::DoNotOptimize(writeThroughToJson(event));
     }
 }
 
