@@ -5,7 +5,9 @@
 #include "net/CurlApi.h"
 #include "net/NetQueue.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace ostrel::net {
 namespace {
