@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # stop_wine_session called twice, as scripts/test does (once before the demo, once from its EXIT
-# trap): the second call must end no server and signal no process. The session runs with
-# stand-ins for Xvfb, wineserver, pgrep and the build tree's wine-run that record how they were
-# called; the stand-in for Xvfb is a real process, so the test also sees that it was ended.
+# trap): the first call ends the display server, the Wine server and the session's window, the
+# second ends no server and signals no process. The session runs with stand-ins for Xvfb,
+# wineserver, pgrep and the build tree's wine-run that record how they were called; the stand-ins
+# for Xvfb and for the window are real processes, so the test also sees that they were ended.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -17,7 +18,7 @@ stand_in() { # name, body
 stand_in Xvfb 'exec sleep 300'
 stand_in wineserver "echo \"wineserver \$*\" >>'$record'"
 stand_in pgrep 'exit 0'
-stand_in wine-run 'exit 0'
+stand_in wine-run '[ "$1" = notepad ] && exec sleep 300; exit 0'
 mv "$work/bin/wine-run" "$work/tree/wine-run"
 PATH="$work/bin:$PATH"
 
@@ -34,16 +35,21 @@ source "$here/../wine-session"
 kill() { echo "kill $*" >>"$record"; builtin kill "$@"; }
 
 start_wine_session "$work/tree" || { echo "FAILED: the session did not start"; exit 1; }
-xvfb=$xvfb_pid
+xvfb=$xvfb_pid window=$wine_session_window
 check "the display server runs during the session" builtin kill -0 "$xvfb"
+check "the window runs in a process group of its own" \
+  test "$(ps -o pgid= -p "$window" | tr -d ' ')" = "$window"
 stop_wine_session
 check "the first stop ends the display server" test -z "$(ps -o pid= -p "$xvfb")"
+check "the first stop ends the window's group" test -z "$(ps -o pid= -g "$window")"
 stop_wine_session
 stop_wine_session
 
 check "one server end for three stops" test "$(count 'wineserver -k')" -eq 1
 check "one signal for three stops" test "$(count "kill $xvfb")" -eq 1
-check "no other signal" test "$(grep -c '^kill' "$record")" -eq 1
+check "one signal to the window's group for three stops" \
+  test "$(count "kill -KILL -- -$window")" -eq 1
+check "no other signal" test "$(grep -c '^kill' "$record")" -eq 2
 check "the prefix is still the session's for later commands" \
   test "${WINEPREFIX:-}" = "$work/tree/wineprefix"
 
